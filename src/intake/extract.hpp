@@ -1,0 +1,42 @@
+#pragma once
+
+#include "intake/block.hpp"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vantrel::intake {
+
+/// Why a document could not be read. The message of an IntakeError is Japanese and can be
+/// shown to a user as it stands.
+enum class IntakeErrorKind {
+    FileUnreadable,   ///< missing, a folder, or unreadable file
+    NotDocx,          ///< not a zip package at all (text, old .doc, random bytes, empty)
+    PasswordProtected,///< an OLE compound file holding an EncryptedPackage stream
+    DamagedArchive,   ///< a zip that is truncated, has CRC errors or cannot be inflated
+    NoMainPart,       ///< a package without a word-processing main document part
+    TooLarge,         ///< the main part inflates beyond the limits (zip bomb guard)
+    MalformedXml,     ///< the main part is not well-formed XML, has a DTD or bad encoding
+};
+
+class IntakeError : public std::runtime_error {
+public:
+    IntakeError(IntakeErrorKind kind, const std::string& message)
+        : std::runtime_error(message), kind_(kind) {}
+    IntakeErrorKind kind() const noexcept { return kind_; }
+
+private:
+    IntakeErrorKind kind_;
+};
+
+/// Reads the .docx at `file_path` and returns its blocks (possibly empty).
+/// Throws IntakeError with a user-readable message when the file cannot be read as a
+/// word-processing document. Only reads; writes nothing anywhere.
+BlockSequence extract_structured_contract_from_docx(const std::filesystem::path& file_path);
+
+/// Same as above, from the bytes of a .docx package held in memory.
+BlockSequence extract_structured_contract_from_docx_bytes(std::string_view package_bytes);
+
+} // namespace vantrel::intake
