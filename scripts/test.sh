@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: a normal build with warnings
+# as errors, and one with AddressSanitizer and UndefinedBehaviorSanitizer. Under CI (CI=true)
+# the fuzzer also runs for 60 seconds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+JOBS=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+run_suite() {
+    local dir=$1
+    shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S . -B "$dir" -G Ninja -DVANTREL_WERROR=ON "$@" >/dev/null
+    fi
+    if ! cmake --build "$dir" -j"$JOBS" >"$dir/build.log" 2>&1; then
+        cat "$dir/build.log"
+        exit 1
+    fi
+    ctest --test-dir "$dir" --output-on-failure -j"$JOBS"
+}
+
+echo "== Release build, warnings as errors =="
+run_suite build/ci -DCMAKE_BUILD_TYPE=Release
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON
+
+if [ "${CI:-}" = "true" ] || [ "${VANTREL_FUZZ_SECONDS:-0}" != "0" ]; then
+    echo "== Fuzzing the document reader =="
+    ./fuzz/run.sh "${VANTREL_FUZZ_SECONDS:-60}"
+fi
