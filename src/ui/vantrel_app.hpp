@@ -10,7 +10,9 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -133,6 +135,15 @@ private:
     DialogSeam* dialogs_;
     std::optional<QtDialogs> own_dialogs_;
     // -- window section: private members of loading / run / layout go below this line
+    friend struct WindowTestAccess;
+    /// Event filter on the application (wheel) and context of every posted request, timer and
+    /// connection of this object, so that none of them outlives it.
+    class WindowHooks;
+    std::unique_ptr<WindowHooks> hooks_;
+    /// Starts the worker body on a thread of its own; tests replace it.
+    std::function<void(std::function<void()>)> start_worker_;
+    bool loading_ = false; ///< load_file is on the stack (its event pass may re-enter)
+    void post_to_ui(std::function<void()> request);
 
     // -- results section: private members of the results pane go below this line
 };

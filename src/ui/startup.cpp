@@ -1,0 +1,53 @@
+#include "ui/startup.hpp"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QString>
+#include <QStringList>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
+namespace vantrel::ui {
+
+void declare_dpi_awareness() noexcept {
+#ifdef _WIN32
+    // Looked up at run time: shcore exists from Windows 8.1 on, and the program must still
+    // start where it does not.
+    if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+        using SetAwareness = HRESULT(WINAPI*)(int);
+        if (FARPROC proc = GetProcAddress(shcore, "SetProcessDpiAwareness")) {
+            reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(proc))(2);
+            return;
+        }
+    }
+    if (HMODULE user32 = LoadLibraryW(L"user32.dll")) {
+        using SetAware = BOOL(WINAPI*)();
+        if (FARPROC proc = GetProcAddress(user32, "SetProcessDPIAware"))
+            reinterpret_cast<SetAware>(reinterpret_cast<void*>(proc))();
+    }
+#endif
+}
+
+void install_font_substitutions() {
+    const QStringList families = QFontDatabase::families();
+    // Noto Sans CJK carries the Japanese glyphs, Noto Color Emoji the card icons; Qt tries the
+    // substitutes in order for every character the first one lacks.
+    if (!families.contains(QStringLiteral("Meiryo UI"))) {
+        QFont::insertSubstitutions(QStringLiteral("Meiryo UI"), {QStringLiteral("Noto Sans CJK JP"),
+                                                                 QStringLiteral("Noto Color Emoji"),
+                                                                 QStringLiteral("DejaVu Sans")});
+    }
+    if (!families.contains(QStringLiteral("Consolas"))) {
+        QFont::insertSubstitutions(QStringLiteral("Consolas"),
+                                   {QStringLiteral("DejaVu Sans Mono"),
+                                    QStringLiteral("Noto Sans Mono CJK JP"),
+                                    QStringLiteral("Noto Color Emoji")});
+    }
+}
+
+} // namespace vantrel::ui

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace vantrel::ui {
+
+/// Declares the process DPI-aware before any window exists: per-monitor through
+/// shcore's SetProcessDpiAwareness(2), else system-wide through user32's SetProcessDPIAware.
+/// Both are looked up at run time; on other platforms, or when neither can be called, it does
+/// nothing. Result codes are ignored and nothing is reported.
+void declare_dpi_awareness() noexcept;
+
+/// Where "Meiryo UI" or "Consolas" is not installed (every platform but Windows), maps them to
+/// installed families that carry Japanese and emoji glyphs, so that the window's texts render.
+/// Call once after the QApplication exists; the program, the tests and the screenshot tool do.
+void install_font_substitutions();
+
+} // namespace vantrel::ui
