@@ -1,0 +1,81 @@
+#include "engine/review.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace vantrel::engine {
+
+std::vector<RunItem> flatten_run_items(const catalogue::ContractType& type) {
+    std::vector<RunItem> items;
+    for (const catalogue::Category& category : type.checks)
+        for (const catalogue::CheckItem& item : category.items)
+            items.push_back({category.name, item.id, item.text});
+    return items;
+}
+
+void CheckResultMap::insert_or_assign(CheckResult result) {
+    const auto found = std::find_if(items_.begin(), items_.end(),
+                                    [&](const CheckResult& r) { return r.id == result.id; });
+    if (found != items_.end()) {
+        *found = std::move(result);
+        return;
+    }
+    items_.push_back(std::move(result));
+}
+
+const CheckResult* CheckResultMap::find(std::string_view id) const noexcept {
+    const auto found = std::find_if(items_.begin(), items_.end(),
+                                    [id](const CheckResult& r) { return r.id == id; });
+    return found != items_.end() ? &*found : nullptr;
+}
+
+namespace {
+
+template <class Results> DecisionCounts count_in(const Results& results) {
+    DecisionCounts counts;
+    for (const CheckResult& result : results) {
+        if (result.decision == DECISION_YES)
+            ++counts.yes;
+        else if (result.decision == DECISION_REVIEW)
+            ++counts.review;
+        else if (result.decision == DECISION_NO)
+            ++counts.no;
+    }
+    return counts;
+}
+
+} // namespace
+
+DecisionCounts count_decisions(std::span<const CheckResult> results) {
+    return count_in(results);
+}
+
+DecisionCounts count_decisions(const CheckResultMap& results) {
+    return count_in(results);
+}
+
+AlertSelection select_alerts(std::span<const catalogue::AlertDefinition> definitions,
+                             const CheckResultMap& results) {
+    AlertSelection selection;
+    for (const catalogue::AlertDefinition& definition : definitions) {
+        RaisedAlert no{&definition, {}};
+        RaisedAlert review{&definition, {}};
+        for (std::string_view id : definition.trigger_ids) {
+            const CheckResult* result = results.find(id);
+            if (result == nullptr)
+                continue;
+            if (result->decision == DECISION_NO)
+                no.trigger_ids.push_back(id);
+            else if (result->decision == DECISION_REVIEW)
+                review.trigger_ids.push_back(id);
+        }
+        // One card per definition: any No trigger makes it an alert listing only those.
+        if (!no.trigger_ids.empty())
+            selection.alert.push_back(std::move(no));
+        else if (!review.trigger_ids.empty())
+            selection.caution.push_back(std::move(review));
+    }
+    return selection;
+}
+
+} // namespace vantrel::engine
