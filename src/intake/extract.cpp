@@ -1,15 +1,139 @@
 #include "intake/extract.hpp"
 
+#include "docx_reader.hpp"
+#include "intake/text.hpp"
+#include "normalize_detail.hpp"
+#include "package.hpp"
+#include "xml_input.hpp"
+
+#include <fstream>
+#include <system_error>
+
 namespace vantrel::intake {
 
+namespace {
+
+/// Ceiling on the text of all blocks together. Merged cells repeat their text, so the output
+/// can outgrow the main part; this keeps a hostile table from exhausting memory.
+constexpr std::size_t MAX_TEXT_BYTES = std::size_t{256} << 20;
+
+/// Larger files are refused before they are read into memory.
+constexpr std::uintmax_t MAX_FILE_BYTES = std::uintmax_t{1} << 30;
+
+[[noreturn]] void too_much_text() {
+    throw IntakeError(IntakeErrorKind::TooLarge,
+                      "文書が大きすぎます（結合セルの展開などでテキストが 256 MiB を超えます）。");
+}
+
+class BlockBuilder final : public detail::DocumentSink {
+public:
+    void paragraph(std::string_view text) override { add(text, SRC_BODY, body_); }
+
+    void table_row(const std::vector<std::string_view>& cells) override {
+        joined_.clear();
+        for (const std::string_view cell : cells) {
+            const std::string_view kept = trim_white_space(cell);
+            if (kept.empty()) {
+                continue;
+            }
+            if (!joined_.empty()) {
+                joined_ += " | ";
+            }
+            if (joined_.size() + kept.size() > remaining()) {
+                too_much_text();
+            }
+            joined_ += kept;
+        }
+        if (!joined_.empty()) {
+            add(joined_, SRC_TABLE, rows_);
+        }
+    }
+
+    BlockSequence finish() {
+        body_.reserve(body_.size() + rows_.size());
+        for (Block& row : rows_) {
+            body_.push_back(std::move(row));
+        }
+        return std::move(body_);
+    }
+
+private:
+    std::size_t remaining() const { return MAX_TEXT_BYTES - used_; }
+
+    void add(std::string_view text, const char* src, BlockSequence& into) {
+        if (!detail::normalize_bounded(text, remaining(), normalized_)) {
+            too_much_text();
+        }
+        if (normalized_.empty()) {
+            return;
+        }
+        used_ += normalized_.size();
+        into.push_back(Block{src, normalized_});
+    }
+
+    BlockSequence body_;
+    BlockSequence rows_;
+    std::string joined_;
+    std::string normalized_;
+    std::size_t used_ = 0;
+};
+
+std::string read_file(const std::filesystem::path& file_path) {
+    const std::u8string path_u8 = file_path.u8string();
+    const std::string shown(path_u8.begin(), path_u8.end());
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file_path, error);
+    if (!std::filesystem::exists(status)) {
+        throw IntakeError(IntakeErrorKind::FileUnreadable, "ファイルが見つかりません: " + shown);
+    }
+    if (std::filesystem::is_directory(status)) {
+        throw IntakeError(IntakeErrorKind::FileUnreadable,
+                          "ファイルではなくフォルダーです: " + shown);
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file_path, error);
+    if (!error && size > MAX_FILE_BYTES) {
+        throw IntakeError(IntakeErrorKind::TooLarge,
+                          "ファイルが大きすぎます（1 GiB を超えます）: " + shown);
+    }
+    std::ifstream in(file_path, std::ios::binary);
+    if (!in) {
+        throw IntakeError(IntakeErrorKind::FileUnreadable,
+                          "ファイルを開けません（読み取りの権限がないか、使用中です）: " + shown);
+    }
+    std::string bytes;
+    // Read in chunks up to the ceiling: the size seen above may change under us.
+    constexpr std::size_t CHUNK = std::size_t{1} << 20;
+    std::string chunk(CHUNK, '\0');
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (bytes.size() + got > MAX_FILE_BYTES) {
+            throw IntakeError(IntakeErrorKind::TooLarge,
+                              "ファイルが大きすぎます（1 GiB を超えます）: " + shown);
+        }
+        bytes.append(chunk.data(), got);
+    }
+    if (in.bad()) {
+        throw IntakeError(IntakeErrorKind::FileUnreadable,
+                          "ファイルを読み込めません（読み取り中にエラーが発生しました）: " + shown);
+    }
+    return bytes;
+}
+
+} // namespace
+
 BlockSequence extract_structured_contract_from_docx(const std::filesystem::path& file_path) {
-    (void)file_path;
-    throw IntakeError(IntakeErrorKind::NotDocx, "まだ読み込めません");
+    const std::string bytes = read_file(file_path);
+    return extract_structured_contract_from_docx_bytes(bytes);
 }
 
 BlockSequence extract_structured_contract_from_docx_bytes(std::string_view package_bytes) {
-    (void)package_bytes;
-    throw IntakeError(IntakeErrorKind::NotDocx, "まだ読み込めません");
+    std::string main_part = detail::read_main_document_part(package_bytes);
+    pugi::xml_document doc;
+    detail::parse_package_xml(main_part, doc, "本文パート");
+    BlockBuilder builder;
+    detail::read_document(doc, builder);
+    return builder.finish();
 }
 
 } // namespace vantrel::intake

@@ -1,9 +1,11 @@
 #include "intake/normalize.hpp"
 
 #include "intake/text.hpp"
+#include "normalize_detail.hpp"
 
 #include <utf8proc.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -47,20 +49,21 @@ struct FreeDeleter {
     void operator()(utf8proc_uint8_t* p) const noexcept { std::free(p); }
 };
 
-std::string nfkc(std::string_view text) {
+/// NFKC of valid UTF-8 `text`, appended to `out`.
+void append_nfkc(std::string_view text, std::string& out) {
     // Most contract text (kanji, kana, ASCII) is already in NFKC; skip the library's
     // decompose-recompose round trip for it.
     bool inert = true;
     for (std::size_t pos = 0; pos < text.size() && inert;) {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte < 0x80) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
             ++pos;
             continue;
         }
         inert = is_nfkc_inert(next_code_point(text, pos));
     }
     if (inert) {
-        return std::string(text);
+        out.append(text);
+        return;
     }
     utf8proc_uint8_t* mapped = nullptr;
     const utf8proc_ssize_t len = utf8proc_map(
@@ -72,26 +75,74 @@ std::string nfkc(std::string_view text) {
         // Only out-of-memory remains possible once the input is valid UTF-8.
         throw std::bad_alloc();
     }
-    return std::string(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(len));
+    out.append(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(len));
+}
+
+/// Where to end a piece of about `CHUNK` bytes: before a code point that nothing before it
+/// can compose or reorder with. The whole rest when there is no such point nearby.
+std::size_t piece_end(std::string_view text, std::size_t begin) {
+    constexpr std::size_t CHUNK = std::size_t{64} << 10;
+    constexpr std::size_t SEARCH = std::size_t{64} << 10;
+    if (text.size() - begin <= CHUNK + SEARCH) {
+        return text.size();
+    }
+    std::size_t pos = begin + CHUNK;
+    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) {
+        ++pos;
+    }
+    const std::size_t limit = begin + CHUNK + SEARCH;
+    while (pos < limit) {
+        std::size_t next = pos;
+        if (is_nfkc_inert(next_code_point(text, next))) {
+            return pos;
+        }
+        pos = next;
+    }
+    return pos;
 }
 
 } // namespace
 
+namespace detail {
+
+bool normalize_bounded(std::string_view text, std::size_t max_bytes, std::string& out) {
+    out.clear();
+    std::string repaired;
+    if (!is_valid_utf8(text)) {
+        repaired = repair_utf8(text);
+        text = repaired;
+    }
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = piece_end(text, begin);
+        append_nfkc(text.substr(begin, end - begin), out);
+        begin = end;
+        // Before trimming: trailing white space may still be counted, which only errs
+        // towards refusing sooner by at most that white space.
+        if (out.size() > max_bytes && out.size() - max_bytes > (std::size_t{64} << 10)) {
+            return false;
+        }
+    }
+    const std::string_view trimmed = trim_white_space(out);
+    if (trimmed.size() > max_bytes) {
+        return false;
+    }
+    if (trimmed.size() != out.size()) {
+        const std::size_t offset = static_cast<std::size_t>(trimmed.data() - out.data());
+        const std::size_t length = trimmed.size();
+        out.erase(0, offset);
+        out.resize(length);
+    }
+    return true;
+}
+
+} // namespace detail
+
 std::string _normalize(std::optional<std::string_view> text) {
-    if (!text || text->empty()) {
-        return {};
+    std::string out;
+    if (text) {
+        detail::normalize_bounded(*text, SIZE_MAX, out);
     }
-    std::string normalized;
-    if (is_valid_utf8(*text)) {
-        normalized = nfkc(*text);
-    } else {
-        normalized = nfkc(repair_utf8(*text));
-    }
-    const std::string_view trimmed = trim_white_space(normalized);
-    if (trimmed.size() == normalized.size()) {
-        return normalized;
-    }
-    return std::string(trimmed);
+    return out;
 }
 
 } // namespace vantrel::intake

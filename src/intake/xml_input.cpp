@@ -1,0 +1,283 @@
+#include "xml_input.hpp"
+
+#include "intake/extract.hpp"
+#include "intake/text.hpp"
+
+#include <cstdint>
+
+namespace vantrel::intake::detail {
+
+namespace {
+
+[[noreturn]] void malformed(std::string_view part_name, const std::string& detail) {
+    throw IntakeError(IntakeErrorKind::MalformedXml, "文書の XML が壊れています（" +
+                                                         std::string(part_name) + ": " + detail +
+                                                         "）。");
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string utf16_to_utf8(std::string_view bytes, bool little_endian, std::string_view part_name) {
+    if (bytes.size() % 2 != 0) {
+        malformed(part_name, "UTF-16 のバイト数が奇数です");
+    }
+    const auto unit = [&](std::size_t i) -> char32_t {
+        const auto lo = static_cast<unsigned char>(bytes[i + (little_endian ? 0 : 1)]);
+        const auto hi = static_cast<unsigned char>(bytes[i + (little_endian ? 1 : 0)]);
+        return static_cast<char32_t>(hi << 8 | lo);
+    };
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        char32_t cp = unit(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            malformed(part_name, "UTF-16 のサロゲートが対になっていません");
+        }
+        append_utf8(out, cp);
+    }
+    return out;
+}
+
+bool iequals_ascii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The encoding named by an 8-bit XML declaration, or "" when it names none.
+std::string_view declared_encoding(std::string_view xml) {
+    if (!xml.starts_with("<?xml")) {
+        return {};
+    }
+    const std::string_view decl = xml.substr(0, xml.find("?>"));
+    const std::size_t key = decl.find("encoding");
+    if (key == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t quote = decl.find_first_of("\"'", key);
+    if (quote == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t end = decl.find(decl[quote], quote + 1);
+    if (end == std::string_view::npos) {
+        return {};
+    }
+    return decl.substr(quote + 1, end - quote - 1);
+}
+
+/// Brings the part to UTF-8 in `buffer`.
+void to_utf8(std::string& buffer, std::string_view part_name) {
+    const std::string_view bytes = buffer;
+    if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
+        bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+        malformed(part_name, "UTF-32 には対応していません");
+    }
+    if (bytes.starts_with("\xFF\xFE")) {
+        buffer = utf16_to_utf8(bytes.substr(2), true, part_name);
+        return;
+    }
+    if (bytes.starts_with("\xFE\xFF")) {
+        buffer = utf16_to_utf8(bytes.substr(2), false, part_name);
+        return;
+    }
+    if (bytes.starts_with(std::string_view("<\0?\0", 4))) {
+        buffer = utf16_to_utf8(bytes, true, part_name);
+        return;
+    }
+    if (bytes.starts_with(std::string_view("\0<\0?", 4))) {
+        buffer = utf16_to_utf8(bytes, false, part_name);
+        return;
+    }
+    const std::string_view body = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+    const std::string_view encoding = declared_encoding(body);
+    if (!encoding.empty() && !iequals_ascii(encoding, "utf-8") &&
+        !iequals_ascii(encoding, "utf8") && !iequals_ascii(encoding, "us-ascii")) {
+        malformed(part_name, "文字コード " + std::string(encoding.substr(0, 40)) +
+                                 " には対応していません（UTF-8 か UTF-16 のみ）");
+    }
+}
+
+/// True for a code point that XML 1.0 allows in a document.
+bool is_xml_char(char32_t cp) {
+    if (cp < 0x20) {
+        return cp == 0x09 || cp == 0x0A || cp == 0x0D;
+    }
+    return (cp < 0xD800) || (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+/// Checks the character at `pos` (not plain printable ASCII) and advances past it.
+void check_one(std::string_view xml, std::size_t& pos, std::string_view part_name) {
+    const std::size_t start = pos;
+    const char32_t cp = next_code_point(xml, pos);
+    if (cp == 0xFFFD && pos - start == 1) {
+        malformed(part_name,
+                  "UTF-8 として正しくないバイト列があります（位置 " + std::to_string(start) + "）");
+    }
+    if (!is_xml_char(cp)) {
+        malformed(part_name,
+                  "XML で使えない制御文字があります（位置 " + std::to_string(start) + "）");
+    }
+}
+
+/// Checks the characters of [begin, end); references are not expanded there.
+void check_chars(std::string_view xml, std::size_t begin, std::size_t end,
+                 std::string_view part_name) {
+    std::size_t pos = begin;
+    while (pos < end) {
+        const auto byte = static_cast<unsigned char>(xml[pos]);
+        if (byte >= 0x20 && byte < 0x80) {
+            ++pos;
+            continue;
+        }
+        check_one(xml, pos, part_name);
+    }
+}
+
+/// Value of the character reference starting at `pos` ("&#...;"), advancing `pos` past it;
+/// nullopt-like UINT32_MAX when the text there is not a complete reference.
+std::uint32_t char_reference(std::string_view xml, std::size_t& pos) {
+    std::size_t i = pos + 2;
+    const bool hex = i < xml.size() && xml[i] == 'x';
+    i += hex ? 1 : 0;
+    std::uint32_t value = 0;
+    std::size_t digits = 0;
+    for (; i < xml.size() && xml[i] != ';'; ++i, ++digits) {
+        const char c = xml[i];
+        int d = -1;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if (hex && c >= 'a' && c <= 'f') {
+            d = c - 'a' + 10;
+        } else if (hex && c >= 'A' && c <= 'F') {
+            d = c - 'A' + 10;
+        }
+        if (d < 0) {
+            return UINT32_MAX;
+        }
+        // Anything past U+10FFFF is refused, so the value never wraps.
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+        if (value > 0x10FFFF) {
+            value = 0x110000;
+        }
+    }
+    if (i >= xml.size() || digits == 0) {
+        return UINT32_MAX;
+    }
+    pos = i + 1;
+    return value;
+}
+
+/// One pass over the whole part before the parser sees it: encoding, forbidden characters,
+/// character references and DTDs. Comments, CDATA and processing instructions hold no references.
+void check_lexically(std::string_view xml, std::string_view part_name) {
+    std::size_t pos = 0;
+    const auto skip_to = [&](std::string_view opener, std::string_view closer) {
+        const std::size_t body = pos + opener.size();
+        std::size_t end = xml.find(closer, body);
+        end = end == std::string_view::npos ? xml.size() : end;
+        check_chars(xml, body, end, part_name);
+        pos = end == xml.size() ? end : end + closer.size();
+    };
+    while (pos < xml.size()) {
+        const auto byte = static_cast<unsigned char>(xml[pos]);
+        if (byte == '<') {
+            const std::string_view rest = xml.substr(pos);
+            if (rest.starts_with("<!--")) {
+                skip_to("<!--", "-->");
+                continue;
+            }
+            if (rest.starts_with("<![CDATA[")) {
+                skip_to("<![CDATA[", "]]>");
+                continue;
+            }
+            if (rest.starts_with("<?")) {
+                skip_to("<?", "?>");
+                continue;
+            }
+            if (rest.starts_with("<!")) {
+                throw IntakeError(IntakeErrorKind::MalformedXml,
+                                  "文書に DTD（DOCTYPE 宣言）が含まれているため、安全のため"
+                                  "読み込みません（" +
+                                      std::string(part_name) + "）。");
+            }
+            ++pos;
+            continue;
+        }
+        if (byte == '&' && pos + 1 < xml.size() && xml[pos + 1] == '#') {
+            const std::size_t start = pos;
+            const std::uint32_t value = char_reference(xml, pos);
+            if (value == UINT32_MAX) {
+                malformed(part_name,
+                          "文字参照が正しくありません（位置 " + std::to_string(start) + "）");
+            }
+            if (!is_xml_char(value)) {
+                malformed(part_name, "XML で使えない文字を指す文字参照があります（位置 " +
+                                         std::to_string(start) + "）");
+            }
+            continue;
+        }
+        if (byte >= 0x20 && byte < 0x80) {
+            ++pos;
+            continue;
+        }
+        check_one(xml, pos, part_name);
+    }
+}
+
+} // namespace
+
+void parse_package_xml(std::string& buffer, pugi::xml_document& doc, std::string_view part_name) {
+    to_utf8(buffer, part_name);
+    check_lexically(buffer, part_name);
+
+    constexpr unsigned OPTIONS = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
+                                 pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(buffer.data(), buffer.size(), OPTIONS, pugi::encoding_utf8);
+    if (!result) {
+        malformed(part_name, std::string(result.description()) + "（位置 " +
+                                 std::to_string(result.offset) + "）");
+    }
+    for (const pugi::xml_node node : doc.children()) {
+        if (node.type() == pugi::node_doctype) {
+            throw IntakeError(IntakeErrorKind::MalformedXml,
+                              "文書に DTD（DOCTYPE 宣言）が含まれているため、安全のため"
+                              "読み込みません（" +
+                                  std::string(part_name) + "）。");
+        }
+    }
+}
+
+} // namespace vantrel::intake::detail

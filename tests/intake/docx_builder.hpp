@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::intake::testing {
+
+inline constexpr std::string_view NS_W =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr std::string_view NS_W_STRICT = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+
+struct ZipEntry {
+    std::string name;
+    std::string data;
+    bool stored = false; ///< no compression
+};
+
+/// Builds a zip archive in memory.
+std::string make_zip(const std::vector<ZipEntry>& entries);
+
+/// A main part whose w:body holds `body_xml`; the prefixes w, mc, r and w14 are declared.
+std::string document_xml(std::string_view body_xml, std::string_view w_namespace = NS_W);
+
+/// The package relationships pointing at `target` as the main part.
+std::string root_rels(std::string_view target = "word/document.xml",
+                      std::string_view type = "http://schemas.openxmlformats.org/officeDocument/"
+                                              "2006/relationships/officeDocument");
+
+/// A complete package around `main_part` (stored at word/document.xml).
+std::string make_docx_from_part(const std::string& main_part);
+
+/// A complete package whose body holds `body_xml`.
+std::string make_docx(std::string_view body_xml);
+
+} // namespace vantrel::intake::testing
