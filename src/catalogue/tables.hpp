@@ -232,12 +232,16 @@ constexpr std::size_t count_items(const ContractType& type) {
     return n;
 }
 
-constexpr const Category* category_of(const ContractType& type, std::string_view id) {
-    for (const Category& category : type.checks)
-        for (const CheckItem& item : category.items)
+inline constexpr std::size_t NO_CATEGORY = static_cast<std::size_t>(-1);
+
+/// Position of the category holding `id` in its type's check list, or NO_CATEGORY. (An index
+/// rather than a pointer: GCC's UBSan makes pointer comparisons non-constant.)
+constexpr std::size_t category_of(const ContractType& type, std::string_view id) {
+    for (std::size_t c = 0; c < type.checks.size(); ++c)
+        for (const CheckItem& item : type.checks[c].items)
             if (item.id == id)
-                return &category;
-    return nullptr;
+                return c;
+    return NO_CATEGORY;
 }
 
 /// No id occurs twice, within a type or across types.
@@ -274,9 +278,9 @@ constexpr bool alerts_well_formed(const ContractType& type) {
     for (const AlertDefinition& def : type.alerts) {
         if (def.trigger_ids.size() < 2 || def.trigger_ids.size() > 4)
             return false;
-        const Category* home = category_of(type, def.trigger_ids[0]);
+        const std::size_t home = category_of(type, def.trigger_ids[0]);
         for (std::string_view id : def.trigger_ids) {
-            if (home == nullptr || category_of(type, id) != home)
+            if (home == NO_CATEGORY || category_of(type, id) != home)
                 return false;
             int seen = 0;
             for (const AlertDefinition& other : type.alerts)
