@@ -85,10 +85,10 @@ const char* const CONTENT_TYPES =
 
 } // namespace
 
-std::string make_docx_from_part(const std::string& main_part) {
+std::string make_docx_from_part(const std::string& main_part, bool stored) {
     return make_zip({{"[Content_Types].xml", CONTENT_TYPES},
                      {"_rels/.rels", root_rels()},
-                     {"word/document.xml", main_part}});
+                     {"word/document.xml", main_part, stored}});
 }
 
 std::string make_docx(std::string_view body_xml) {

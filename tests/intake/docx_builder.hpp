@@ -27,8 +27,9 @@ std::string root_rels(std::string_view target = "word/document.xml",
                       std::string_view type = "http://schemas.openxmlformats.org/officeDocument/"
                                               "2006/relationships/officeDocument");
 
-/// A complete package around `main_part` (stored at word/document.xml).
-std::string make_docx_from_part(const std::string& main_part);
+/// A complete package around `main_part` (at word/document.xml; `stored`: not deflated, for
+/// repetitive parts that would otherwise trip the compression-ratio guard).
+std::string make_docx_from_part(const std::string& main_part, bool stored = false);
 
 /// A complete package whose body holds `body_xml`.
 std::string make_docx(std::string_view body_xml);
