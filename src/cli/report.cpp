@@ -1,0 +1,265 @@
+#include "cli/report.hpp"
+
+#include "catalogue/next_actions.hpp"
+#include "catalogue/tables.hpp"
+#include "engine/keyword_rules.hpp"
+
+#include <array>
+#include <sstream>
+
+namespace vantrel::cli {
+
+namespace {
+
+using nlohmann::json;
+
+template <typename Range> json string_array(const Range& words) {
+    json out = json::array();
+    for (const auto& w : words) {
+        out.push_back(std::string(w));
+    }
+    return out;
+}
+
+json blocks_array(const intake::BlockSequence& blocks) {
+    json out = json::array();
+    for (const auto& b : blocks) {
+        out.push_back({{"src", b.src}, {"text", b.text}});
+    }
+    return out;
+}
+
+json result_json(const engine::CheckResult& r) {
+    json evidence = json::array();
+    for (const auto& e : r.evidence) {
+        evidence.push_back({{"block_idx", e.block_idx},
+                            {"article", e.article},
+                            {"text", e.text},
+                            {"has_negation", e.has_negation}});
+    }
+    return {{"id", r.id},
+            {"text", r.text},
+            {"category", r.category},
+            {"decision", r.decision},
+            {"reason", r.reason},
+            {"score", r.score},
+            {"must_hits", r.must_hits},
+            {"should_hits", r.should_hits},
+            {"log", r.log},
+            {"evidence", evidence}};
+}
+
+json raised_json(const std::vector<engine::RaisedAlert>& raised) {
+    json out = json::array();
+    for (const auto& a : raised) {
+        out.push_back({{"title", std::string(a.definition->title)},
+                       {"trigger_ids", string_array(a.trigger_ids)}});
+    }
+    return out;
+}
+
+std::string_view icon_for(std::string_view decision) {
+    if (decision == engine::DECISION_YES) {
+        return "\u2705";
+    }
+    if (decision == engine::DECISION_REVIEW) {
+        return "\U0001F7E1";
+    }
+    return "\u274C";
+}
+
+// The label an evidence link shows: the article heading, or the 1-based block number.
+std::string evidence_label(const engine::Evidence& e) {
+    if (!e.article.empty()) {
+        return e.article;
+    }
+    return "項番" + std::to_string(e.block_idx + 1);
+}
+
+json rule_json(std::string_view id) {
+    const engine::KeywordRule* rule = engine::find_keyword_rule(id);
+    if (rule == nullptr) {
+        return nullptr;
+    }
+    json out = {{"must", string_array(rule->must)},
+                {"should", string_array(rule->should)},
+                {"exclude", string_array(rule->exclude)},
+                {"threshold_yes", rule->threshold_yes},
+                {"threshold_review", rule->threshold_review}};
+    out["negation"] = string_array(rule->negation.value_or(engine::COMMON_NEGATION));
+    return out;
+}
+
+json advice_json(std::string_view id) {
+    const catalogue::NextAction* row = catalogue::find_next_action(id);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    json out = {{"risk", std::string(row->risk)},
+                {"No", string_array(row->No)},
+                {"Review", string_array(row->Review)},
+                {"Yes", string_array(row->Yes)}};
+    out["sample"] = row->sample ? json(std::string(*row->sample)) : json(nullptr);
+    return out;
+}
+
+json type_json(const catalogue::ContractType& type) {
+    json categories = json::array();
+    for (const auto& category : type.checks) {
+        json items = json::array();
+        for (const auto& item : category.items) {
+            items.push_back({{"id", std::string(item.id)},
+                             {"text", std::string(item.text)},
+                             {"rule", rule_json(item.id)},
+                             {"advice", advice_json(item.id)}});
+        }
+        categories.push_back({{"name", std::string(category.name)}, {"items", items}});
+    }
+    json alerts = json::array();
+    for (const auto& a : type.alerts) {
+        alerts.push_back({{"title", std::string(a.title)},
+                          {"trigger_ids", string_array(a.trigger_ids)},
+                          {"alert_text", std::string(a.alert_text)}});
+    }
+    return {{"name", std::string(type.name)}, {"categories", categories}, {"alerts", alerts}};
+}
+
+void write_raised(std::ostringstream& out, std::string_view heading,
+                  const std::vector<engine::RaisedAlert>& raised,
+                  const engine::CheckResultMap& results) {
+    if (raised.empty()) {
+        return;
+    }
+    out << '\n' << heading << " (" << raised.size() << "件)\n";
+    for (const auto& a : raised) {
+        out << "  " << a.definition->title << '\n';
+        out << "    " << a.definition->alert_text << '\n';
+        for (auto id : a.trigger_ids) {
+            const engine::CheckResult* r = results.find(id);
+            out << "    ・[" << id << "] " << (r != nullptr ? r->reason : std::string()) << '\n';
+        }
+    }
+}
+
+} // namespace
+
+json screening_json(const Screening& s) {
+    json out = {{"file", s.file}};
+    if (s.type == nullptr) {
+        out["blocks"] = blocks_array(s.blocks);
+        return out;
+    }
+    out["type"] = std::string(s.type->name);
+    out["blocks"] = blocks_array(s.blocks);
+    json results = json::array();
+    for (const auto& r : s.results) {
+        results.push_back(result_json(r));
+    }
+    out["results"] = results;
+    const engine::DecisionCounts counts = engine::count_decisions(s.results);
+    out["counts"] = {{"Yes", counts.yes}, {"Review", counts.review}, {"No", counts.no}};
+    const engine::AlertSelection alerts = engine::select_alerts(s.type->alerts, s.results);
+    out["alerts"] = {{"alert", raised_json(alerts.alert)},
+                     {"caution", raised_json(alerts.caution)}};
+    return out;
+}
+
+json error_json(std::string_view file, std::string_view message) {
+    return {{"file", std::string(file)}, {"error", std::string(message)}};
+}
+
+std::string blocks_text(const Screening& s) {
+    std::ostringstream out;
+    out << "== " << s.file << " (" << s.blocks.size() << "ブロック)\n";
+    for (std::size_t i = 0; i < s.blocks.size(); ++i) {
+        out << '[' << i + 1 << "] " << s.blocks[i].src << '\n' << s.blocks[i].text << "\n\n";
+    }
+    return out.str();
+}
+
+std::string screening_text(const Screening& s) {
+    std::ostringstream out;
+    const engine::DecisionCounts counts = engine::count_decisions(s.results);
+    out << "== " << s.file << '\n';
+    out << "契約類型: " << s.type->name << "  ブロック数: " << s.blocks.size() << '\n';
+    out << "📊 全" << counts.total() << "項目  ✅ " << counts.yes << "  🟡 " << counts.review
+        << "  ❌ " << counts.no << '\n';
+    for (const auto& category : s.type->checks) {
+        bool header_written = false;
+        for (const auto& r : s.results) {
+            if (r.category != category.name) {
+                continue;
+            }
+            if (!header_written) {
+                out << "\n📁 " << category.name << '\n';
+                header_written = true;
+            }
+            out << "  " << icon_for(r.decision) << " [" << r.id << "] " << r.text << '\n';
+            out << "     → " << r.reason << "  [SCORE:" << r.score << "]\n";
+            for (std::size_t i = 0; i < r.evidence.size() && i < 2; ++i) {
+                out << "     ↪ [" << evidence_label(r.evidence[i]) << ']'
+                    << (r.evidence[i].has_negation ? " ⚠否定語" : "") << '\n';
+            }
+        }
+    }
+    const engine::AlertSelection alerts = engine::select_alerts(s.type->alerts, s.results);
+    write_raised(out, "⚠️ アラート", alerts.alert, s.results);
+    write_raised(out, "🟡 注意", alerts.caution, s.results);
+    return out.str();
+}
+
+json catalogue_json(const catalogue::ContractType* only) {
+    json types = json::array();
+    for (const auto& type : catalogue::CONTRACT_TYPES) {
+        if (only == nullptr || only == &type) {
+            types.push_back(type_json(type));
+        }
+    }
+    return {{"types", types}};
+}
+
+std::string catalogue_text(const catalogue::ContractType* only) {
+    std::ostringstream out;
+    for (const auto& type : catalogue::CONTRACT_TYPES) {
+        if (only != nullptr && only != &type) {
+            continue;
+        }
+        out << "== " << type.name << '\n';
+        for (const auto& category : type.checks) {
+            out << "📁 " << category.name << '\n';
+            for (const auto& item : category.items) {
+                out << "  [" << item.id << "] " << item.text << '\n';
+            }
+        }
+        out << "アラート定義:\n";
+        for (const auto& a : type.alerts) {
+            out << "  " << a.title << " (";
+            for (std::size_t i = 0; i < a.trigger_ids.size(); ++i) {
+                out << (i > 0 ? ", " : "") << a.trigger_ids[i];
+            }
+            out << ")\n";
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+const catalogue::ContractType* resolve_type(std::string_view name_or_alias) {
+    static constexpr std::array<std::pair<std::string_view, std::size_t>, 3> ALIASES = {{
+        {"gyomu", 0},
+        {"nda", 1},
+        {"baibai", 2},
+    }};
+    for (const auto& [alias, index] : ALIASES) {
+        if (name_or_alias == alias) {
+            return &catalogue::CONTRACT_TYPES[index];
+        }
+    }
+    return catalogue::find_contract_type(name_or_alias);
+}
+
+std::string json_line(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+} // namespace vantrel::cli

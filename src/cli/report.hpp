@@ -1,0 +1,42 @@
+#pragma once
+
+#include "catalogue/contract_types.hpp"
+#include "engine/review.hpp"
+#include "intake/block.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace vantrel::cli {
+
+/// What one screened file produced: its blocks and, for a screening, the judged results.
+struct Screening {
+    std::string file;
+    const catalogue::ContractType* type = nullptr; ///< nullptr in blocks-only mode
+    intake::BlockSequence blocks;
+    engine::CheckResultMap results;
+};
+
+/// {"file", "blocks": [...]} (blocks mode) or the full screening object.
+nlohmann::json screening_json(const Screening& s);
+/// {"file": PATH, "error": MESSAGE}.
+nlohmann::json error_json(std::string_view file, std::string_view message);
+
+/// Numbered blocks as the document view shows them ("[1] 本文" then the text).
+std::string blocks_text(const Screening& s);
+/// A readable report: counts, checks by category, then alerts and cautions.
+std::string screening_text(const Screening& s);
+
+/// The catalogue: types (all, or only `only`) with categories, items, rules, advice and alerts.
+nlohmann::json catalogue_json(const catalogue::ContractType* only);
+std::string catalogue_text(const catalogue::ContractType* only);
+
+/// A type by its exact name or by the aliases "gyomu", "nda", "baibai"; nullptr otherwise.
+const catalogue::ContractType* resolve_type(std::string_view name_or_alias);
+
+/// One JSON Lines record: no pretty printing, invalid UTF-8 (e.g. in a path) replaced.
+std::string json_line(const nlohmann::json& j);
+
+} // namespace vantrel::cli

@@ -1,0 +1,225 @@
+// End-to-end tests of vantrel-check: run the real executable and read what it prints.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+constexpr const char* DISCARD_STDERR = " 2>NUL";
+#else
+#include <sys/wait.h>
+constexpr const char* DISCARD_STDERR = " 2>/dev/null";
+#endif
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+};
+
+std::string quote(const std::string& arg) {
+    std::string q = "\"";
+    for (char c : arg) {
+        if (c == '"' || c == '\\' || c == '$' || c == '`') {
+            q += '\\';
+        }
+        q += c;
+    }
+    return q + '"';
+}
+
+CliRun run_cli(const std::vector<std::string>& args) {
+    std::string cmd = quote(VANTREL_CHECK_EXE);
+    for (const auto& a : args) {
+        cmd += ' ' + quote(a);
+    }
+    cmd += DISCARD_STDERR;
+    CliRun run;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::array<char, 4096> buf{};
+    std::size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) {
+        run.out.append(buf.data(), n);
+    }
+    const int raw = pclose(pipe);
+#ifdef _WIN32
+    run.status = raw;
+#else
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    return run;
+}
+
+std::vector<nlohmann::json> json_lines(const std::string& out) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+}
+
+const nlohmann::json* result_of(const nlohmann::json& file, const std::string& id) {
+    for (const auto& r : file["results"]) {
+        if (r["id"] == id) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+const std::string SAMPLE = VANTREL_SAMPLE_DOCX;
+
+} // namespace
+
+TEST(CliScreening, SampleContractDecisionsDerivedByHand) {
+    const CliRun run = run_cli({"--format", "json", SAMPLE});
+    ASSERT_EQ(run.status, 0);
+    const auto lines = json_lines(run.out);
+    ASSERT_EQ(lines.size(), 1U);
+    const auto& file = lines[0];
+    EXPECT_EQ(file["type"], "業務委託契約");
+    ASSERT_EQ(file["results"].size(), 50U);
+    EXPECT_EQ(file["results"][0]["id"], "A1");
+    EXPECT_EQ(file["results"][49]["id"], "H5");
+
+    struct Expected {
+        const char* id;
+        const char* decision;
+        const char* reason;
+    };
+    const Expected cases[] = {
+        // Preamble: 甲, 乙 (axis) + 株式会社, 合同会社 = 8 points, no negation word.
+        {"A1", "Yes", "「甲」「乙」を含む条項あり"},
+        // Art. 8 holds 実費 and 経費 but also ただし / この限りでない.
+        {"C4", "Review", "「実費」「経費」あり、ただし例外・否定表現を含むため要確認"},
+        // Art. 6: "消費税別途" holds both 消費税 and 税別 (axis) and 別途.
+        {"C2", "Yes", "「消費税」「税別」を含む条項あり"},
+        // Nothing about force majeure, employment or anti-social forces.
+        {"F5", "No", "関連条項が見当たりません"},
+        {"A8", "No", "関連条項が見当たりません"},
+        {"H2", "No", "関連条項が見当たりません"},
+        // Art. 18: 管轄, 裁判所 + 専属的合意管轄, 地方裁判所, 第一審 = 9.
+        {"H5", "Yes", "「管轄」「裁判所」を含む条項あり"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const nlohmann::json* r = result_of(file, c.id);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ((*r)["decision"], std::string(c.decision));
+        EXPECT_EQ((*r)["reason"], std::string(c.reason));
+        EXPECT_EQ((*r)["log"].size(), 2U);
+    }
+    const nlohmann::json* h5 = result_of(file, "H5");
+    ASSERT_FALSE((*h5)["evidence"].empty());
+    EXPECT_EQ((*h5)["evidence"][0]["article"], "第18条");
+    EXPECT_EQ((*h5)["score"], 9);
+
+    const auto& counts = file["counts"];
+    EXPECT_EQ(counts["Yes"].get<int>() + counts["Review"].get<int>() + counts["No"].get<int>(), 50);
+
+    // A8 and H2 are No, so their definitions are alerts listing only the No triggers.
+    bool saw_general = false;
+    bool saw_disguised = false;
+    for (const auto& a : file["alerts"]["alert"]) {
+        if (a["title"] == "一般条項の欠落") {
+            saw_general = true;
+            EXPECT_EQ(a["trigger_ids"], nlohmann::json::array({"H2"}));
+        }
+        if (a["title"] == "契約類型の適正（偽装請負リスク）") {
+            saw_disguised = true;
+            EXPECT_EQ(a["trigger_ids"], nlohmann::json::array({"A8"}));
+        }
+    }
+    EXPECT_TRUE(saw_general);
+    EXPECT_TRUE(saw_disguised);
+}
+
+TEST(CliScreening, BlocksModeKeepsItsShapeAndOrder) {
+    const CliRun run = run_cli({"--blocks", "--format", "json", SAMPLE});
+    ASSERT_EQ(run.status, 0);
+    const auto lines = json_lines(run.out);
+    ASSERT_EQ(lines.size(), 1U);
+    const auto& file = lines[0];
+    EXPECT_EQ(file.size(), 2U) << "blocks mode carries only file and blocks";
+    EXPECT_EQ(file["file"], SAMPLE);
+    const auto& blocks = file["blocks"];
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(blocks[0], (nlohmann::json{{"src", "本文"}, {"text", "業務委託契約書"}}));
+    // Paragraphs come first, then the table rows; the merged heading repeats once per column.
+    EXPECT_EQ(blocks[blocks.size() - 5]["text"], "別紙 業務内容 | 別紙 業務内容");
+    EXPECT_EQ(blocks.back()["src"], "表");
+}
+
+TEST(CliScreening, UnreadableFileGivesErrorObjectAndTheOthersGoOn) {
+    const std::filesystem::path bad =
+        std::filesystem::temp_directory_path() / "vantrel_cli_test_not_a_docx.docx";
+    { std::ofstream(bad) << "plain text, not a package"; }
+    const CliRun run = run_cli({"--type", "nda", "--format", "json", bad.string(), SAMPLE});
+    std::filesystem::remove(bad);
+    EXPECT_EQ(run.status, 1);
+    const auto lines = json_lines(run.out);
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0]["file"], bad.string());
+    EXPECT_TRUE(lines[0]["error"].is_string());
+    EXPECT_FALSE(lines[0]["error"].get<std::string>().empty());
+    EXPECT_EQ(lines[1]["type"], "NDA（秘密保持契約）");
+    EXPECT_EQ(lines[1]["results"].size(), 12U);
+}
+
+TEST(CliScreening, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},                          // no file
+        {"--type", "lease", SAMPLE}, // unknown type
+        {"--format", "xml", SAMPLE}, // unknown format
+        {"--no-such-option", SAMPLE},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.empty() ? std::string("(no args)") : args[0]);
+        EXPECT_EQ(run_cli(args).status, 2);
+    }
+}
+
+TEST(CliCatalogue, ListsTypesInOrderWithRulesAdviceAndAlerts) {
+    const CliRun run = run_cli({"--list-checks", "--format", "json"});
+    ASSERT_EQ(run.status, 0);
+    const auto catalogue = nlohmann::json::parse(run.out);
+    const auto& types = catalogue["types"];
+    ASSERT_EQ(types.size(), 3U);
+    EXPECT_EQ(types[0]["name"], "業務委託契約");
+    EXPECT_EQ(types[1]["name"], "NDA（秘密保持契約）");
+    EXPECT_EQ(types[2]["name"], "売買契約・基本契約");
+    const std::size_t expected_items[] = {50, 12, 13};
+    for (std::size_t t = 0; t < 3; ++t) {
+        std::size_t items = 0;
+        for (const auto& category : types[t]["categories"]) {
+            for (const auto& item : category["items"]) {
+                ++items;
+                EXPECT_TRUE(item["rule"].is_object()) << item["id"];
+                EXPECT_TRUE(item["advice"].is_object()) << item["id"];
+            }
+        }
+        EXPECT_EQ(items, expected_items[t]);
+        EXPECT_GE(types[t]["alerts"].size(), 2U);
+    }
+    const auto& b4 = types[0]["categories"][1]["items"][3];
+    EXPECT_EQ(b4["id"], "B4");
+    EXPECT_EQ(b4["rule"]["negation"],
+              nlohmann::json::array({"禁止する", "してはならない", "認めない"}));
+
+    const CliRun one = run_cli({"--list-checks", "--type", "baibai", "--format", "json"});
+    ASSERT_EQ(one.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(one.out)["types"].size(), 1U);
+}
