@@ -268,7 +268,9 @@ void QtDialogs::critical(QWidget* parent, const QString& title, const QString& m
 
 class VantrelApp::WindowHooks final : public QObject {
 public:
-    explicit WindowHooks(VantrelApp& app) : app_(app) {}
+    explicit WindowHooks(VantrelApp& app) : app_(app) {
+        setObjectName(QStringLiteral("vantrel_hooks"));
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Wheel)
@@ -605,6 +607,9 @@ void VantrelApp::jump_to_block(long long block_idx) {
     body_format.setForeground(QColor(QString::fromLatin1(JUMP_FG)));
     QTextCharFormat header_part_format;
     header_part_format.setBackground(QColor(QString::fromLatin1(JUMP_BG)));
+    // A highlighted line end fills the rest of its line, so the block shows as one band.
+    body_format.setProperty(QTextFormat::FullWidthSelection, true);
+    header_part_format.setProperty(QTextFormat::FullWidthSelection, true);
 
     QList<QTextEdit::ExtraSelection> selections;
     const auto add_range = [&](int from, int to, const QTextCharFormat& format) {
