@@ -1,6 +1,7 @@
 #include "engine/judge.hpp"
 
 #include "engine/keyword_rules.hpp"
+#include "engine/keyword_scan.hpp"
 #include "intake/text.hpp"
 
 #include <algorithm>
@@ -45,14 +46,6 @@ bool contains(std::string_view text, std::string_view word) noexcept {
 bool contains_any(std::string_view text, const WordList& list) noexcept {
     return std::any_of(list.begin(), list.end(),
                        [text](std::string_view word) { return contains(text, word); });
-}
-
-HitMask hits_of(std::string_view text, const WordList& list) noexcept {
-    HitMask mask = 0;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (contains(text, list[i]))
-            mask = static_cast<HitMask>(mask | (1u << i));
-    return mask;
 }
 
 int hit_count(HitMask mask) noexcept {
@@ -272,13 +265,28 @@ CheckResult fast_keyword_judge_v2(std::string_view check_id, std::string_view ch
                                   std::span<const intake::Block> blocks) {
     const RuleInForce rule = rule_in_force(check_id, check_text);
 
+    // One scanner finds the axis, surrounding and exclusion words together, so each block's
+    // bytes are read once.
+    std::array<std::string_view, 3 * WordList::CAPACITY> scanned{};
+    std::size_t keyword_count = 0;
+    for (const WordList* list : {&rule.must, rule.should, rule.exclude})
+        for (std::string_view word : *list)
+            scanned[keyword_count++] = word;
+    static_assert(scanned.size() <= detail::KeywordScanner::MAX_KEYWORDS);
+    const detail::KeywordScanner scanner({scanned.data(), keyword_count});
+    const std::size_t should_shift = rule.must.size();
+    const std::size_t exclude_shift = should_shift + rule.should->size();
+    const auto must_bits = static_cast<detail::KeywordMask>((1u << should_shift) - 1);
+    const auto should_bits = static_cast<detail::KeywordMask>((1u << rule.should->size()) - 1);
+
     EvidenceRanking ranking;
     for (std::size_t idx = 0; idx < blocks.size(); ++idx) {
         const std::string_view text = blocks[idx].text;
-        if (!rule.exclude->empty() && contains_any(text, *rule.exclude))
+        const detail::KeywordMask found = scanner.scan(text);
+        if ((found >> exclude_shift) != 0)
             continue;
-        const HitMask must = hits_of(text, rule.must);
-        const HitMask should = hits_of(text, *rule.should);
+        const auto must = static_cast<HitMask>(found & must_bits);
+        const auto should = static_cast<HitMask>((found >> should_shift) & should_bits);
         const int score = AXIS_POINTS * hit_count(must) + SURROUNDING_POINTS * hit_count(should);
         // The negation flag is read only for the best block and the evidence entries, all of
         // which are among the ranking's leaders, so it is tested only for those.
