@@ -1,22 +1,26 @@
 // libFuzzer target over extraction from bytes.
 //
-// Input starting with "PK" or anything else goes to the reader as a whole package. Input
-// starting with the byte 'X' is taken as the main part's XML and wrapped into a valid package
-// first, so that mutations reach the XML reader without breaking the archive's checksums.
+// Input is read as a whole .docx package, except input starting with the byte 'X': the rest is
+// then taken as the main part's XML, which reaches the XML reader without the archive's
+// checksums in the way, and is read both whole and in slices, which must agree.
 
-#include "../tests/intake/docx_builder.hpp"
 #include "intake/extract.hpp"
+#include "intake/extract_detail.hpp"
 #include "intake/text.hpp"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
 
-void check_blocks(const vantrel::intake::BlockSequence& blocks) {
+using vantrel::intake::BlockSequence;
+using vantrel::intake::IntakeError;
+
+void check_blocks(const BlockSequence& blocks) {
     bool in_table = false;
     for (const vantrel::intake::Block& block : blocks) {
         const bool table = block.src == vantrel::intake::SRC_TABLE;
@@ -35,22 +39,42 @@ void check_blocks(const vantrel::intake::BlockSequence& blocks) {
     }
 }
 
+/// Blocks, or the refusal's message.
+struct Outcome {
+    std::optional<BlockSequence> blocks;
+    std::string error;
+    bool operator==(const Outcome&) const = default;
+};
+
+template <class Extract> Outcome run(Extract&& extract) {
+    Outcome outcome;
+    try {
+        outcome.blocks = extract();
+        check_blocks(*outcome.blocks);
+    } catch (const IntakeError& error) {
+        outcome.error = error.what();
+        if (outcome.error.empty()) {
+            std::abort(); // every refusal must say why
+        }
+    }
+    return outcome;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::string package;
     if (!input.empty() && input.front() == 'X') {
-        package = vantrel::intake::testing::make_docx_from_part(std::string(input.substr(1)));
-    } else {
-        package = std::string(input);
-    }
-    try {
-        check_blocks(vantrel::intake::extract_structured_contract_from_docx_bytes(package));
-    } catch (const vantrel::intake::IntakeError& error) {
-        if (std::strlen(error.what()) == 0) {
-            std::abort(); // every refusal must say why
+        const std::string xml(input.substr(1));
+        const Outcome whole =
+            run([&] { return vantrel::intake::detail::extract_from_main_part(xml, 0); });
+        const Outcome sliced =
+            run([&] { return vantrel::intake::detail::extract_from_main_part(xml, 1); });
+        if (!(whole == sliced)) {
+            std::abort(); // slicing the body must not change the result
         }
+        return 0;
     }
+    run([&] { return vantrel::intake::extract_structured_contract_from_docx_bytes(input); });
     return 0;
 }

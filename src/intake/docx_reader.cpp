@@ -157,7 +157,7 @@ class Reader {
 public:
     explicit Reader(DocumentSink& sink) : sink_(sink) {}
 
-    void read(const pugi::xml_document& doc) {
+    pugi::xml_node read(const pugi::xml_document& doc) {
         const pugi::xml_node root = doc.document_element();
         const Scope* scope = scope_for(root, &base_scope_);
         if (tag_of(root, scope) != Tag::Document) {
@@ -172,9 +172,10 @@ public:
             const Scope* child_scope = scope_for(child, scope);
             if (tag_of(child, child_scope) == Tag::Body) {
                 body(child, child_scope);
-                return;
+                return child;
             }
         }
+        return {};
     }
 
 private:
@@ -515,8 +516,49 @@ private:
 
 } // namespace
 
-void read_document(const pugi::xml_document& doc, DocumentSink& sink) {
-    Reader(sink).read(doc);
+pugi::xml_node read_document(const pugi::xml_document& doc, DocumentSink& sink) {
+    return Reader(sink).read(doc);
+}
+
+bool read_document_in_slices(std::string_view xml, const Skeleton& skeleton, DocumentSink& sink,
+                             std::size_t slice_bytes) {
+    const std::string_view prologue =
+        xml.substr(skeleton.root_begin, skeleton.content_begin - skeleton.root_begin);
+    const std::string_view epilogue =
+        xml.substr(skeleton.content_end, skeleton.root_end - skeleton.content_end);
+    const std::size_t body_name_offset = skeleton.body_begin - skeleton.root_begin + 1;
+    const std::vector<std::size_t>& starts = skeleton.child_starts;
+
+    std::size_t next_start = 0;
+    std::size_t begin = skeleton.content_begin;
+    std::string slice;
+    do {
+        // End the slice at the first child start at least slice_bytes in.
+        while (next_start < starts.size() && starts[next_start] <= begin) {
+            ++next_start;
+        }
+        while (next_start < starts.size() && starts[next_start] - begin < slice_bytes) {
+            ++next_start;
+        }
+        const std::size_t end =
+            next_start < starts.size() ? starts[next_start] : skeleton.content_end;
+        slice.clear();
+        slice.reserve(prologue.size() + (end - begin) + epilogue.size());
+        slice += prologue;
+        slice += xml.substr(begin, end - begin);
+        slice += epilogue;
+        pugi::xml_document doc;
+        if (!try_parse_prepared_xml(slice, doc)) {
+            return false;
+        }
+        const pugi::xml_node body = read_document(doc, sink);
+        // In-place parsing leaves names pointing into the slice: the body read must be ours.
+        if (!body || body.name() != slice.data() + body_name_offset) {
+            return false;
+        }
+        begin = end;
+    } while (begin < skeleton.content_end);
+    return true;
 }
 
 } // namespace vantrel::intake::detail

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xml_input.hpp"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -25,6 +27,16 @@ public:
 /// Walks the parsed main part of a word-processing document. Elements are matched by namespace
 /// URI (transitional and strict). The walk uses explicit stacks, so nesting depth cannot
 /// overflow the call stack. Throws IntakeError (NoMainPart) when the root is not a document.
-void read_document(const pugi::xml_document& doc, DocumentSink& sink);
+/// Returns the body element that was read (empty when the document has none).
+pugi::xml_node read_document(const pugi::xml_document& doc, DocumentSink& sink);
+
+/// Reads a prepared main part whose skeleton is usable a slice at a time: the body's children
+/// are parsed in groups of about `slice_bytes`, each inside a copy of the root and body start
+/// tags (so every namespace declaration stays in force) and the part's closing tags. Memory then
+/// stays near the size of the part instead of a whole-document tree. Returns false, possibly
+/// after feeding the sink, when a slice does not parse or the body read is not the one the
+/// skeleton found; the caller then starts over with a whole-document parse.
+bool read_document_in_slices(std::string_view xml, const Skeleton& skeleton, DocumentSink& sink,
+                             std::size_t slice_bytes);
 
 } // namespace vantrel::intake::detail

@@ -1,6 +1,7 @@
 #include "intake/extract.hpp"
 
 #include "docx_reader.hpp"
+#include "extract_detail.hpp"
 #include "intake/text.hpp"
 #include "normalize_detail.hpp"
 #include "package.hpp"
@@ -127,13 +128,29 @@ BlockSequence extract_structured_contract_from_docx(const std::filesystem::path&
     return extract_structured_contract_from_docx_bytes(bytes);
 }
 
-BlockSequence extract_structured_contract_from_docx_bytes(std::string_view package_bytes) {
-    std::string main_part = detail::read_main_document_part(package_bytes);
+namespace detail {
+
+BlockSequence extract_from_main_part(std::string xml, std::size_t slice_bytes) {
+    constexpr std::string_view PART_NAME = "本文パート";
+    const Skeleton skeleton = prepare_package_xml(xml, PART_NAME);
+    if (skeleton.usable && slice_bytes > 0) {
+        BlockBuilder builder;
+        if (read_document_in_slices(xml, skeleton, builder, slice_bytes)) {
+            return builder.finish();
+        }
+    }
     pugi::xml_document doc;
-    detail::parse_package_xml(main_part, doc, "本文パート");
+    parse_prepared_xml(xml, doc, PART_NAME);
     BlockBuilder builder;
-    detail::read_document(doc, builder);
+    read_document(doc, builder);
     return builder.finish();
+}
+
+} // namespace detail
+
+BlockSequence extract_structured_contract_from_docx_bytes(std::string_view package_bytes) {
+    return detail::extract_from_main_part(detail::read_main_document_part(package_bytes),
+                                          detail::SLICE_BYTES);
 }
 
 } // namespace vantrel::intake

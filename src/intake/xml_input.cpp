@@ -199,45 +199,21 @@ std::uint32_t char_reference(std::string_view xml, std::size_t& pos) {
     return value;
 }
 
-/// One pass over the whole part before the parser sees it: encoding, forbidden characters,
-/// character references and DTDs. Comments, CDATA and processing instructions hold no references.
-void check_lexically(std::string_view xml, std::string_view part_name) {
-    std::size_t pos = 0;
-    const auto skip_to = [&](std::string_view opener, std::string_view closer) {
-        const std::size_t body = pos + opener.size();
-        std::size_t end = xml.find(closer, body);
-        end = end == std::string_view::npos ? xml.size() : end;
-        check_chars(xml, body, end, part_name);
-        pos = end == xml.size() ? end : end + closer.size();
-    };
-    while (pos < xml.size()) {
+[[noreturn]] void refuse_dtd(std::string_view part_name) {
+    throw IntakeError(IntakeErrorKind::MalformedXml,
+                      "文書に DTD（DOCTYPE 宣言）が含まれているため、安全のため読み込みません（" +
+                          std::string(part_name) + "）。");
+}
+
+/// Checks characters and character references in [begin, end) of text or of a tag.
+void check_text(std::string_view xml, std::size_t begin, std::size_t end,
+                std::string_view part_name) {
+    std::size_t pos = begin;
+    while (pos < end) {
         const auto byte = static_cast<unsigned char>(xml[pos]);
-        if (byte == '<') {
-            const std::string_view rest = xml.substr(pos);
-            if (rest.starts_with("<!--")) {
-                skip_to("<!--", "-->");
-                continue;
-            }
-            if (rest.starts_with("<![CDATA[")) {
-                skip_to("<![CDATA[", "]]>");
-                continue;
-            }
-            if (rest.starts_with("<?")) {
-                skip_to("<?", "?>");
-                continue;
-            }
-            if (rest.starts_with("<!")) {
-                throw IntakeError(IntakeErrorKind::MalformedXml,
-                                  "文書に DTD（DOCTYPE 宣言）が含まれているため、安全のため"
-                                  "読み込みません（" +
-                                      std::string(part_name) + "）。");
-            }
-            ++pos;
-            continue;
-        }
-        if (byte == '&' && pos + 1 < xml.size() && xml[pos + 1] == '#') {
+        if (byte == '&' && pos + 1 < end && xml[pos + 1] == '#') {
             const std::size_t start = pos;
-            const std::uint32_t value = char_reference(xml, pos);
+            const std::uint32_t value = char_reference(xml.substr(0, end), pos);
             if (value == UINT32_MAX) {
                 malformed(part_name,
                           "文字参照が正しくありません（位置 " + std::to_string(start) + "）");
@@ -256,28 +232,236 @@ void check_lexically(std::string_view xml, std::string_view part_name) {
     }
 }
 
+/// The element name of a start or end tag whose name starts at `pos`.
+std::string_view tag_name(std::string_view xml, std::size_t pos, std::size_t end) {
+    std::size_t stop = pos;
+    while (stop < end && xml[stop] != '>' && xml[stop] != '/' && xml[stop] != ' ' &&
+           xml[stop] != '\t' && xml[stop] != '\n' && xml[stop] != '\r') {
+        ++stop;
+    }
+    return xml.substr(pos, stop - pos);
+}
+
+std::string_view local_part(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+/// Prologue and epilogue are parsed again with every slice of the body, so they must be small.
+constexpr std::size_t MAX_FRAME_BYTES = std::size_t{64} << 10;
+
+/// One pass over the whole part before the parser sees it: characters, character references
+/// and DTDs are checked everywhere (comments, CDATA and processing instructions hold no
+/// references), and the tags are followed far enough to find the body's children.
+Skeleton scan(std::string_view xml, std::string_view part_name) {
+    Skeleton skeleton;
+    bool plain = true; // stays true while the layout is the simple one slicing relies on
+    std::size_t depth = 0;
+    bool root_seen = false;
+    bool root_closed = false;
+    bool in_body = false;
+    bool body_done = false;
+    std::string_view root_name;
+    std::string_view body_name;
+
+    std::size_t pos = 0;
+    while (pos < xml.size()) {
+        const std::size_t lt = xml.find('<', pos);
+        const std::size_t text_end = lt == std::string_view::npos ? xml.size() : lt;
+        if (text_end > pos) {
+            check_text(xml, pos, text_end, part_name);
+            // Character data is allowed only inside the root.
+            if ((depth == 0) &&
+                xml.substr(pos, text_end - pos).find_first_not_of(" \t\r\n") !=
+                    std::string_view::npos &&
+                !(pos == 0 && xml.substr(0, text_end) == "\xEF\xBB\xBF")) {
+                plain = false;
+            }
+        }
+        if (lt == std::string_view::npos) {
+            break;
+        }
+        pos = lt;
+        const std::string_view rest = xml.substr(pos);
+        const auto skip_to = [&](std::string_view opener, std::string_view closer) {
+            const std::size_t body = pos + opener.size();
+            std::size_t end = xml.find(closer, body);
+            if (end == std::string_view::npos) {
+                plain = false;
+                end = xml.size();
+            }
+            check_chars(xml, body, end, part_name);
+            pos = end == xml.size() ? end : end + closer.size();
+        };
+        if (rest.starts_with("<!--")) {
+            skip_to("<!--", "-->");
+            continue;
+        }
+        if (rest.starts_with("<![CDATA[")) {
+            plain = plain && depth > 0;
+            skip_to("<![CDATA[", "]]>");
+            continue;
+        }
+        if (rest.starts_with("<?")) {
+            skip_to("<?", "?>");
+            continue;
+        }
+        if (rest.starts_with("<!")) {
+            refuse_dtd(part_name);
+        }
+        // A start or end tag: find its '>' outside quoted attribute values.
+        std::size_t end = pos + 1;
+        char quote = 0;
+        while (end < xml.size()) {
+            const char c = xml[end];
+            if (quote != 0) {
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+            ++end;
+        }
+        check_text(xml, pos + 1, end, part_name);
+        if (end >= xml.size()) {
+            plain = false;
+            break;
+        }
+        const std::size_t after = end + 1;
+        if (rest.starts_with("</")) {
+            const std::string_view name = tag_name(xml, pos + 2, end);
+            if (depth == 0) {
+                plain = false;
+            } else {
+                --depth;
+                if (in_body && depth == 1) {
+                    in_body = false;
+                    body_done = true;
+                    skeleton.content_end = pos;
+                    plain = plain && name == body_name;
+                } else if (depth == 0) {
+                    root_closed = true;
+                    skeleton.root_end = after;
+                    plain = plain && name == root_name;
+                }
+            }
+            pos = after;
+            continue;
+        }
+        const bool empty = xml[end - 1] == '/';
+        const std::string_view name = tag_name(xml, pos + 1, end);
+        if (depth == 0) {
+            if (root_seen) {
+                plain = false; // a second root: let the parser say so
+            }
+            root_seen = true;
+            root_name = name;
+            skeleton.root_begin = pos;
+        } else if (depth == 1 && !body_done && !in_body && local_part(name) == "body") {
+            if (empty) {
+                plain = false;
+            } else {
+                in_body = true;
+                body_name = name;
+                skeleton.body_begin = pos;
+                skeleton.content_begin = after;
+            }
+        } else if (in_body && depth == 2) {
+            skeleton.child_starts.push_back(pos);
+        }
+        if (!empty) {
+            ++depth;
+        } else if (depth == 0) {
+            root_closed = true;
+            skeleton.root_end = after;
+        }
+        pos = after;
+    }
+    skeleton.usable = plain && root_closed && body_done && depth == 0 &&
+                      skeleton.content_begin - skeleton.root_begin <= MAX_FRAME_BYTES &&
+                      skeleton.root_end - skeleton.content_end <= MAX_FRAME_BYTES;
+    if (!skeleton.usable) {
+        skeleton.child_starts.clear();
+        skeleton.child_starts.shrink_to_fit();
+    }
+    return skeleton;
+}
+
+const char* describe(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_no_document_element:
+        return "要素がありません";
+    case pugi::status_end_element_mismatch:
+        return "開始タグと終了タグが対応していません";
+    case pugi::status_unrecognized_tag:
+    case pugi::status_bad_start_element:
+    case pugi::status_bad_end_element:
+        return "タグが正しくありません";
+    case pugi::status_bad_attribute:
+        return "属性が正しくありません";
+    case pugi::status_bad_cdata:
+    case pugi::status_bad_comment:
+    case pugi::status_bad_pi:
+    case pugi::status_bad_pcdata:
+        return "テキストやコメントが正しく閉じていません";
+    case pugi::status_out_of_memory:
+        return "メモリが足りません";
+    default:
+        return "XML として読めません";
+    }
+}
+
 } // namespace
 
-void parse_package_xml(std::string& buffer, pugi::xml_document& doc, std::string_view part_name) {
+Skeleton prepare_package_xml(std::string& buffer, std::string_view part_name) {
     to_utf8(buffer, part_name);
-    check_lexically(buffer, part_name);
+    return scan(buffer, part_name);
+}
 
-    constexpr unsigned OPTIONS = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
-                                 pugi::parse_ws_pcdata_single | pugi::parse_doctype;
-    const pugi::xml_parse_result result =
-        doc.load_buffer_inplace(buffer.data(), buffer.size(), OPTIONS, pugi::encoding_utf8);
-    if (!result) {
-        malformed(part_name, std::string(result.description()) + "（位置 " +
-                                 std::to_string(result.offset) + "）");
-    }
+namespace {
+
+constexpr unsigned PARSE_OPTIONS = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol |
+                                   pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+
+bool has_doctype(const pugi::xml_document& doc) {
     for (const pugi::xml_node node : doc.children()) {
         if (node.type() == pugi::node_doctype) {
-            throw IntakeError(IntakeErrorKind::MalformedXml,
-                              "文書に DTD（DOCTYPE 宣言）が含まれているため、安全のため"
-                              "読み込みません（" +
-                                  std::string(part_name) + "）。");
+            return true;
         }
     }
+    return false;
+}
+
+} // namespace
+
+bool try_parse_prepared_xml(std::string& buffer, pugi::xml_document& doc) {
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(buffer.data(), buffer.size(), PARSE_OPTIONS, pugi::encoding_utf8);
+    if (result.status == pugi::status_out_of_memory) {
+        throw std::bad_alloc();
+    }
+    return result && !has_doctype(doc);
+}
+
+void parse_prepared_xml(std::string& buffer, pugi::xml_document& doc, std::string_view part_name) {
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(buffer.data(), buffer.size(), PARSE_OPTIONS, pugi::encoding_utf8);
+    if (result.status == pugi::status_out_of_memory) {
+        throw std::bad_alloc();
+    }
+    if (!result) {
+        malformed(part_name, std::string(describe(result.status)) + "（位置 " +
+                                 std::to_string(result.offset) + "）");
+    }
+    if (has_doctype(doc)) {
+        refuse_dtd(part_name);
+    }
+}
+
+void parse_package_xml(std::string& buffer, pugi::xml_document& doc, std::string_view part_name) {
+    prepare_package_xml(buffer, part_name);
+    parse_prepared_xml(buffer, doc, part_name);
 }
 
 } // namespace vantrel::intake::detail

@@ -2,16 +2,42 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::intake::detail {
 
-/// Parses one package part in place into `doc`; `buffer` must outlive `doc`.
-/// UTF-16 input (BOM or declaration) is converted to UTF-8 first. Refuses, with an IntakeError
-/// of kind MalformedXml: a DTD (never expanded), invalid UTF-8 or UTF-16, characters that XML 1.0
-/// forbids (raw or as character references, so `&#0;` can never become a NUL), encodings other
-/// than UTF-8 and UTF-16, and XML that is not well-formed.
+/// Where the body of a main part sits, so that its children can be parsed a slice at a time.
+/// Offsets are bytes into the prepared buffer. `usable` is false whenever the layout is anything
+/// but plain (no body, a large prologue or epilogue, content outside the root, unbalanced tags);
+/// the caller then parses the whole part at once.
+struct Skeleton {
+    bool usable = false;
+    std::size_t root_begin = 0;            ///< '<' of the root start tag
+    std::size_t content_begin = 0;         ///< just after the body start tag
+    std::size_t content_end = 0;           ///< '<' of the body end tag
+    std::size_t root_end = 0;              ///< just after the root end tag
+    std::size_t body_begin = 0;            ///< '<' of the body start tag
+    std::vector<std::size_t> child_starts; ///< '<' of each element directly inside the body
+};
+
+/// Brings one package part to UTF-8 in `buffer` (converting UTF-16 with a BOM or declaration)
+/// and checks it in one pass. Refuses, with an IntakeError of kind MalformedXml: a DTD (never
+/// expanded), invalid UTF-8 or UTF-16, characters that XML 1.0 forbids (raw or as character
+/// references, so `&#0;` can never become a NUL) and encodings other than UTF-8 and UTF-16.
+/// Whether the XML is well-formed is left to the parser.
+Skeleton prepare_package_xml(std::string& buffer, std::string_view part_name);
+
+/// Parses a prepared buffer in place into `doc`; `buffer` must outlive `doc`. Throws
+/// MalformedXml when it is not well-formed or holds a DTD.
+void parse_prepared_xml(std::string& buffer, pugi::xml_document& doc, std::string_view part_name);
+
+/// Parses a prepared buffer in place, reporting failure (not well-formed, DTD) as false.
+bool try_parse_prepared_xml(std::string& buffer, pugi::xml_document& doc);
+
+/// prepare_package_xml, then parse_prepared_xml.
 void parse_package_xml(std::string& buffer, pugi::xml_document& doc, std::string_view part_name);
 
 } // namespace vantrel::intake::detail

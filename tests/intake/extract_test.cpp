@@ -1,11 +1,14 @@
 #include "docx_builder.hpp"
 #include "intake/extract.hpp"
+#include "intake/extract_detail.hpp"
 #include "intake/text.hpp"
+#include "intake/xml_input.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,10 +58,15 @@ struct Case {
     BlockSequence expected;
 };
 
+/// Checks the package path, and that reading the body one child at a time and reading it
+/// whole give the same blocks.
 void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(extract_structured_contract_from_docx_bytes(make_docx(c.body_xml)), c.expected);
+        const std::string part = document_xml(c.body_xml);
+        EXPECT_EQ(detail::extract_from_main_part(part, 1), c.expected);
+        EXPECT_EQ(detail::extract_from_main_part(part, 0), c.expected);
     }
 }
 
@@ -273,6 +281,58 @@ TEST(Extract, NamespacesAndWrappers) {
          "<w:sectPr><w:p><w:r><w:t>no</w:t></w:r></w:p></w:sectPr>",
          {}},
     });
+}
+
+TEST(Extract, BodyReadInSlicesWhenTheLayoutIsPlain) {
+    std::string part = document_xml(p("a") + "<!-- c -->" + tbl(tr(tc(p("b")))) + p("c"));
+    const detail::Skeleton skeleton = detail::prepare_package_xml(part, "test");
+    EXPECT_TRUE(skeleton.usable);
+    EXPECT_EQ(skeleton.child_starts.size(), 4u); // three blocks and sectPr
+
+    // Declarations on the body, content before it and a prefix bound only on the body.
+    const std::string w(testing::NS_W);
+    const std::string framed = "<?xml version=\"1.0\"?>\n<!-- lead -->\n<w:document xmlns:w=\"" +
+                               w + "\"><w:background w:color=\"FFFFFF\"/><w:body xmlns:x=\"" + w +
+                               "\">" + p("一") + "<x:p><x:r><x:t>二</x:t></x:r></x:p>" +
+                               "</w:body></w:document>\n<?pi after?>";
+    struct FrameCase {
+        const char* name;
+        std::string part;
+        bool usable;
+    };
+    const FrameCase frames[] = {
+        {"prologue, epilogue and body declarations", framed, true},
+        {"a foreign element named body comes first",
+         "<w:document xmlns:w=\"" + w + "\"><o:body xmlns:o=\"urn:o\">" + p("外") +
+             "</o:body><w:body>" + p("内") + "</w:body></w:document>",
+         true},
+        {"empty body", "<w:document xmlns:w=\"" + w + "\"><w:body/></w:document>", false},
+        {"no body", "<w:document xmlns:w=\"" + w + "\"/>", false},
+        {"mismatched body end",
+         "<w:document xmlns:w=\"" + w + "\"><w:body>" + p("x") + "</w:bdy></w:document>", false},
+    };
+    for (const FrameCase& c : frames) {
+        SCOPED_TRACE(c.name);
+        std::string copy = c.part;
+        EXPECT_EQ(detail::prepare_package_xml(copy, "test").usable, c.usable);
+        std::optional<BlockSequence> whole;
+        std::optional<BlockSequence> sliced;
+        std::string whole_error;
+        std::string sliced_error;
+        try {
+            whole = detail::extract_from_main_part(c.part, 0);
+        } catch (const IntakeError& error) {
+            whole_error = error.what();
+        }
+        try {
+            sliced = detail::extract_from_main_part(c.part, 1);
+        } catch (const IntakeError& error) {
+            sliced_error = error.what();
+        }
+        EXPECT_EQ(whole, sliced);
+        EXPECT_EQ(whole_error, sliced_error);
+    }
+    EXPECT_EQ(detail::extract_from_main_part(framed, 1), (BlockSequence{body("一"), body("二")}));
 }
 
 TEST(Extract, Utf16MainPart) {
