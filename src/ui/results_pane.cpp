@@ -135,6 +135,16 @@ QBoxLayout* box_of(QWidget* frame) {
     return layout;
 }
 
+/// The outer margin of one element. While the element is hidden (a closed sample panel) the
+/// margin takes no room either.
+class MarginBox final : public QVBoxLayout {
+public:
+    QSize sizeHint() const override { return isEmpty() ? QSize(0, 0) : QVBoxLayout::sizeHint(); }
+    QSize minimumSize() const override {
+        return isEmpty() ? QSize(0, 0) : QVBoxLayout::minimumSize();
+    }
+};
+
 /// Appends `widget` to `into` with an outer margin. `full_width` stretches it across the
 /// parent; otherwise it keeps its natural width at the parent's left edge.
 void add(QBoxLayout* into, QWidget* widget, QMargins margin = {}, bool full_width = false) {
@@ -143,7 +153,7 @@ void add(QBoxLayout* into, QWidget* widget, QMargins margin = {}, bool full_widt
         into->addWidget(widget, 0, align);
         return;
     }
-    auto* wrapper = new QVBoxLayout;
+    auto* wrapper = new MarginBox;
     wrapper->setContentsMargins(margin);
     wrapper->setSpacing(0);
     wrapper->addWidget(widget, 0, align);
@@ -301,13 +311,16 @@ void reset_scroll_region(QWidget* frame) {
     if (!frame)
         return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QSize size = frame->sizeHint();
-    if (QLayout* layout = frame->layout()) {
-        layout->activate();
-        size = layout->totalSizeHint();
-        if (layout->hasHeightForWidth())
-            size.setHeight(layout->totalHeightForWidth(size.width()));
+    QLayout* layout = frame->layout();
+    if (!layout) {
+        frame->resize(frame->sizeHint());
+        return;
     }
+    layout->invalidate();
+    layout->activate();
+    QSize size = layout->totalSizeHint();
+    if (layout->hasHeightForWidth())
+        size.setHeight(layout->totalHeightForWidth(size.width()));
     frame->resize(size);
 }
 
@@ -556,6 +569,11 @@ void VantrelApp::toggle(const std::string& sample_key, QWidget* sample_panel,
     const auto found = expanded_samples.find(sample_key);
     const bool open = found != expanded_samples.end() && found->second;
     sample_panel->setVisible(!open);
+    // The frames between the panel and the pane cache their sizes; drop those caches now, so
+    // that the pane's size below follows the change at once.
+    for (QWidget* w = sample_panel->parentWidget(); w && w != alert_frame; w = w->parentWidget())
+        if (QLayout* layout = w->layout())
+            layout->invalidate();
     sample_toggle->setText(qs(open ? SAMPLE_SHOW : SAMPLE_HIDE));
     expanded_samples[sample_key] = !open;
     reset_scroll_region(alert_frame);

@@ -1,0 +1,759 @@
+// Drives the results pane of the real window offscreen: real runs over small contracts, then
+// the summary, category bars, check cards, next-action panels, sample toggles and alert cards.
+#include "ui/startup.hpp"
+#include "ui/vantrel_app.hpp"
+
+#include "catalogue/next_actions.hpp"
+#include "catalogue/tables.hpp"
+#include "engine/review.hpp"
+#include "intake/docx_builder.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace vantrel::ui {
+
+// Lets a test hold the worker back, so that a load can be observed before its run.
+struct WindowTestAccess {
+    static void set_worker_starter(VantrelApp& app,
+                                   std::function<void(std::function<void()>)> starter) {
+        app.start_worker_ = std::move(starter);
+    }
+};
+
+} // namespace vantrel::ui
+
+namespace {
+
+using vantrel::engine::CheckResult;
+using vantrel::ui::VantrelApp;
+namespace catalogue = vantrel::catalogue;
+
+QString qs(std::string_view text) {
+    return vantrel::ui::qs(text);
+}
+
+QStringList list(std::initializer_list<std::string_view> items) {
+    QStringList out;
+    for (std::string_view item : items)
+        out << qs(item);
+    return out;
+}
+
+class FakeDialogs final : public vantrel::ui::DialogSeam {
+public:
+    std::optional<QString> get_open_file_name(QWidget*, const QString&) override {
+        if (answers.empty())
+            return std::nullopt;
+        std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void information(QWidget*, const QString&, const QString&) override {}
+    void warning(QWidget*, const QString&, const QString&) override {}
+    void critical(QWidget*, const QString&, const QString& message) override {
+        QFAIL(qPrintable(message));
+    }
+    std::deque<std::optional<QString>> answers;
+};
+
+std::string paragraph(std::string_view text) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
+}
+
+// Twelve body blocks. Judged as an outsourcing contract they give Yes, Review and No cards:
+// A1 Yes with three evidence blocks, the first without an article ("項番2"); B4 Review from a
+// negation word; H4 Review from block 11, which has no article ("項番12"); and alerts and
+// cautions: A4 A8 / D1 D2 / F2 (F1 is Review) / H1 H2 H5 (H4 is Review) raise alert cards,
+// B4 B5 and G2 caution cards.
+constexpr std::string_view FIXTURE[] = {
+    "業務委託契約書",
+    "株式会社甲商事（以下「甲」という。）と乙システム合同会社（以下「乙」という。）は、"
+    "次のとおり契約を締結する。",
+    "第1条（委託）甲は乙に対し、システム開発を委託し、乙はこれを受託する。",
+    "第2条（委託料）甲は乙に対し、委託料として月額50万円を支払う。",
+    "第3条（支払方法）甲は、委託料を毎月末日締め翌月末日までに振込により支払う。",
+    "第4条（再委託）乙は、第三者への再委託を禁止する。ただし、甲の書面による承諾がある場合は"
+    "この限りでない。",
+    "第5条（賠償）乙は、甲に生じた損害を賠償する。",
+    "第6条（契約期間）本契約の有効期間は、2025年4月1日から1年間とし、自動更新する。",
+    "第7条（解約）甲は、いつでも本契約を解約することができる。",
+    "第8条（報告）乙は、甲に対し、作業の状況を随時伝える。",
+    "第9条（協議）本契約に定めのない事項は、甲乙協議のうえ定める。",
+    "本契約は日本法に準拠する。",
+};
+
+// Widgets in the order their layouts show them, descending through frames and wrapper layouts.
+void collect(QLayout* layout, std::vector<QWidget*>& out);
+void collect(QWidget* widget, std::vector<QWidget*>& out) {
+    if (widget->layout())
+        collect(widget->layout(), out);
+}
+void collect(QLayout* layout, std::vector<QWidget*>& out) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget()) {
+            out.push_back(widget);
+            collect(widget, out);
+        } else if (QLayout* inner = item->layout()) {
+            collect(inner, out);
+        }
+    }
+}
+
+std::vector<QWidget*> laid_out(QWidget* root) {
+    std::vector<QWidget*> out;
+    collect(root, out);
+    return out;
+}
+
+/// The widgets named `name` under `root`, in display order.
+std::vector<QWidget*> named(QWidget* root, const char* name) {
+    std::vector<QWidget*> out;
+    for (QWidget* widget : laid_out(root))
+        if (widget->objectName() == QLatin1String(name))
+            out.push_back(widget);
+    return out;
+}
+
+QStringList texts(QWidget* root, const char* name) {
+    QStringList out;
+    for (QWidget* widget : named(root, name))
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            out << label->text();
+    return out;
+}
+
+QString text(QWidget* root, const char* name) {
+    const QStringList all = texts(root, name);
+    return all.size() == 1 ? all.front() : QStringLiteral("<%1 labels>").arg(all.size());
+}
+
+QString bg(const QWidget* widget) {
+    return widget->palette().color(QPalette::Window).name();
+}
+QString fg(const QWidget* widget) {
+    return widget->palette().color(QPalette::WindowText).name();
+}
+
+/// The pane's own elements (bars, headers, cards), top to bottom.
+std::vector<QWidget*> pane_items(QWidget* frame) {
+    std::vector<QWidget*> out;
+    for (QWidget* widget : laid_out(frame))
+        if (widget->parentWidget() == frame)
+            out.push_back(widget);
+    return out;
+}
+
+CheckResult make_result(std::string id, std::string decision) {
+    CheckResult result;
+    result.id = std::move(id);
+    result.text = "質問文";
+    result.decision = std::move(decision);
+    result.reason = "理由";
+    result.log = {"一行目", "二行目"};
+    result.category = "X";
+    return result;
+}
+
+} // namespace
+
+class ResultsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString fixture_path_;
+    QString short_path_;
+    QMainWindow* root_ = nullptr;
+    FakeDialogs* dialogs_ = nullptr;
+    VantrelApp* app_ = nullptr;
+
+    QString write_docx(const QString& name, const std::string& body) {
+        const QString path = dir_.filePath(name);
+        std::ofstream out(path.toLocal8Bit().constData(), std::ios::binary);
+        out << vantrel::intake::testing::make_docx(body);
+        return path;
+    }
+
+    /// Opens `path` with the selector at `type_index` and waits until the rebuild has run.
+    void run(const QString& path, int type_index) {
+        app_->type_var->setCurrentIndex(type_index);
+        dialogs_->answers.push_back(path);
+        app_->load_file();
+        wait_for_run();
+    }
+    void wait_for_run() {
+        QTRY_VERIFY_WITH_TIMEOUT(!app_->analysis_running.load(), 30000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget* frame() const { return app_->alert_frame; }
+    QWidget* card(const QString& id) const {
+        return frame()->findChild<QWidget*>(QStringLiteral("check_card_") + id);
+    }
+    const CheckResult& result(std::string_view id) const {
+        const CheckResult* found = app_->check_results.find(id);
+        if (!found)
+            qFatal("no result for %s", std::string(id).c_str());
+        return *found;
+    }
+
+    /// A widget of the pane can be scrolled fully into view.
+    bool reachable(QWidget* widget) const {
+        const int bottom = widget->mapTo(frame(), QPoint(0, widget->height())).y();
+        const QScrollBar* bar = app_->alert_canvas->verticalScrollBar();
+        return bottom <= frame()->height() &&
+               bottom <= bar->maximum() + app_->alert_canvas->viewport()->height();
+    }
+
+    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        vantrel::ui::install_font_substitutions();
+        std::string body;
+        for (std::string_view text : FIXTURE)
+            body += paragraph(text);
+        fixture_path_ = write_docx(QStringLiteral("fixture.docx"), body);
+        short_path_ = write_docx(QStringLiteral("short.docx"),
+                                 paragraph("表題") + paragraph("前文") + paragraph("第1条 本文"));
+    }
+
+    void init() {
+        root_ = new QMainWindow();
+        dialogs_ = new FakeDialogs();
+        app_ = new VantrelApp(root_, dialogs_);
+        root_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root_));
+    }
+
+    void cleanup() {
+        QTRY_VERIFY_WITH_TIMEOUT(!app_->analysis_running.load(), 30000);
+        delete app_;
+        delete root_;
+        delete dialogs_;
+    }
+
+    // The summary counts every result; one bar per category of the analysed type, in catalogue
+    // order (NDA has no E, sales no A and G), each followed by its cards in run order. The
+    // selector moved during the run changes nothing: the request carries the type.
+    void summaryAndCategories_data() {
+        QTest::addColumn<int>("type_index");
+        QTest::addColumn<int>("selector_during_run");
+        QTest::newRow("業務委託契約") << 0 << 1;
+        QTest::newRow("NDA") << 1 << 2;
+        QTest::newRow("売買") << 2 << 0;
+    }
+    void summaryAndCategories() {
+        QFETCH(int, type_index);
+        QFETCH(int, selector_during_run);
+        const catalogue::ContractType& type = catalogue::CONTRACT_TYPES[type_index];
+        app_->type_var->setCurrentIndex(type_index);
+        dialogs_->answers.push_back(fixture_path_);
+        app_->load_file();
+        app_->type_var->setCurrentIndex(selector_during_run);
+        wait_for_run();
+
+        int yes = 0, review = 0, no = 0;
+        for (const CheckResult& r : app_->check_results) {
+            yes += r.decision == "Yes";
+            review += r.decision == "Review";
+            no += r.decision == "No";
+        }
+        const auto items = vantrel::engine::flatten_run_items(type);
+        QCOMPARE(yes + review + no, static_cast<int>(items.size()));
+
+        const std::vector<QWidget*> pane = pane_items(frame());
+        QVERIFY(!pane.empty());
+        QWidget* summary = pane.front();
+        QCOMPARE(summary->objectName(), QStringLiteral("summary_bar"));
+        QCOMPARE(bg(summary), QStringLiteral("#edf2f7"));
+        QCOMPARE(text(summary, "summary_total"), QStringLiteral("📊 全%1項目").arg(items.size()));
+        QCOMPARE(
+            texts(summary, "summary_count"),
+            QStringList({QStringLiteral("  ✅ %1").arg(yes), QStringLiteral("  🟡 %1").arg(review),
+                         QStringLiteral("  ❌ %1").arg(no)}));
+
+        // Walk the pane: each bar, then exactly the cards of its category, in catalogue order.
+        std::size_t at = 1;
+        for (const catalogue::Category& category : type.checks) {
+            QVERIFY(at < pane.size());
+            QWidget* bar = pane[at++];
+            QCOMPARE(bar->objectName(), QStringLiteral("category_bar"));
+            QCOMPARE(text(bar, "category_name"), QStringLiteral("📁 ") + qs(category.name));
+            int cy = 0, cr = 0, cn = 0;
+            for (const catalogue::CheckItem& item : category.items) {
+                QVERIFY(at < pane.size());
+                QCOMPARE(pane[at++]->objectName(), QStringLiteral("check_card_") + qs(item.id));
+                const std::string& decision = result(item.id).decision;
+                cy += decision == "Yes";
+                cr += decision == "Review";
+                cn += decision == "No";
+            }
+            QCOMPARE(text(bar, "category_counts"),
+                     QStringLiteral("(✅%1  🟡%2  ❌%3)").arg(cy).arg(cr).arg(cn));
+        }
+        // Only the alerts section follows the cards.
+        for (; at < pane.size(); ++at)
+            QVERIFY(pane[at]->objectName().contains(QLatin1String("alert")) ||
+                    pane[at]->objectName().contains(QLatin1String("caution")));
+    }
+
+    // A category without results has no bar; the rest keep catalogue order. The categories come
+    // from the argument, whatever the selector shows.
+    void categoryWithoutResultsHasNoBar() {
+        run(fixture_path_, 0);
+        vantrel::engine::CheckResultMap kept;
+        for (const CheckResult& r : app_->check_results)
+            if (r.category != "C. 報酬・費用")
+                kept.insert_or_assign(r);
+        app_->check_results = kept;
+        app_->type_var->setCurrentIndex(1);
+        app_->render_all_results(catalogue::CONTRACT_TYPES[0]);
+
+        QStringList expected;
+        for (const catalogue::Category& category : catalogue::CONTRACT_TYPES[0].checks)
+            if (category.name != "C. 報酬・費用")
+                expected << QStringLiteral("📁 ") + qs(category.name);
+        QCOMPARE(texts(frame(), "category_name"), expected);
+        QVERIFY(!card(QStringLiteral("C1")));
+        QCOMPARE(text(frame(), "summary_total"), QStringLiteral("📊 全43項目"));
+    }
+
+    // Card texts, colours and fonts for each decision, with and without negation, an evidence
+    // block without article, and three evidence blocks of which two are linked.
+    void cardTexts_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("Yes, three evidence blocks")
+            << QStringLiteral("A1")
+            << QStringList{QStringLiteral("  ↪ [項番2] へジャンプ"),
+                           QStringLiteral("  ↪ [第1条] へジャンプ")};
+        QTest::newRow("Review with negation")
+            << QStringLiteral("B4")
+            << QStringList{QStringLiteral("  ↪ [第4条] ⚠否定語 へジャンプ")};
+        QTest::newRow("Review, block 12 without article")
+            << QStringLiteral("H4") << QStringList{QStringLiteral("  ↪ [項番12] へジャンプ")};
+        QTest::newRow("No, no evidence") << QStringLiteral("A3") << QStringList{};
+    }
+    void cardTexts() {
+        QFETCH(QString, id);
+        QFETCH(QStringList, links);
+        run(fixture_path_, 0);
+        const CheckResult& r = result(id.toStdString());
+        const vantrel::ui::DecisionTheme& theme = VantrelApp::theme_for(r.decision);
+        QWidget* c = card(id);
+        QVERIFY(c);
+        QCOMPARE(bg(c), qs(theme.bg));
+        QCOMPARE(text(c, "card_id"), QStringLiteral("[%1] ").arg(id) + qs(theme.icon));
+        QCOMPARE(text(c, "card_score"), QStringLiteral("[SCORE:%1]").arg(r.score));
+        QCOMPARE(text(c, "card_question"), qs(r.text));
+        QCOMPARE(text(c, "card_reason"), QStringLiteral("→ ") + qs(r.reason));
+        QCOMPARE(fg(named(c, "card_reason").front()), qs(theme.fg));
+        QCOMPARE(text(c, "log_label"),
+                 QStringLiteral("  ") + qs(r.log[0]) + QStringLiteral("\n  ") + qs(r.log[1]));
+        const QFont log_font = named(c, "log_label").front()->font();
+        QCOMPARE(log_font.family(), QStringLiteral("Consolas"));
+        QCOMPARE(log_font.pointSize(), 8);
+        QCOMPARE(texts(c, "evidence_link"), links);
+        QStringList snippets;
+        for (qsizetype i = 0; i < links.size(); ++i)
+            snippets << QStringLiteral("    「") +
+                            qs(r.evidence[static_cast<std::size_t>(i)].text) + QStringLiteral("」");
+        QCOMPARE(texts(c, "evidence_snippet"), snippets);
+        for (QWidget* link : named(c, "evidence_link")) {
+            QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+            QVERIFY(link->font().underline());
+            QCOMPARE(fg(link), QStringLiteral("#3182ce"));
+        }
+    }
+
+    // The parts of a card that depend on the result alone, drawn straight from hand-made results.
+    void cardVariants() {
+        CheckResult one_log = make_result("A1", "No");
+        one_log.log = {"唯一"};
+        CheckResult five_logs = make_result("A2", "No");
+        five_logs.log = {"1", "2", "3", "4", "5"};
+        CheckResult no_reason = make_result("A3", "Yes");
+        no_reason.reason.clear();
+        CheckResult no_snippet = make_result("A4", "Review");
+        no_snippet.evidence = {{4, "第5条", "", false}};
+        CheckResult three = make_result("ZZ9", "Review"); // an id without advice
+        three.evidence = {{0, "", "甲", false}, {1, "", "乙", true}, {2, "", "丙", false}};
+        for (const CheckResult& r : {one_log, five_logs, no_reason, no_snippet, three})
+            app_->render_check_result(r);
+
+        QCOMPARE(text(card(QStringLiteral("A1")), "log_label"), QStringLiteral("  唯一"));
+        QCOMPARE(text(card(QStringLiteral("A2")), "log_label"), QStringLiteral("  4\n  5"));
+        QVERIFY(named(card(QStringLiteral("A3")), "card_reason").empty());
+        QCOMPARE(texts(card(QStringLiteral("A4")), "evidence_link"),
+                 QStringList{QStringLiteral("  ↪ [第5条] へジャンプ")});
+        QVERIFY(named(card(QStringLiteral("A4")), "evidence_snippet").empty());
+
+        QWidget* last = card(QStringLiteral("ZZ9"));
+        QCOMPARE(texts(last, "evidence_link"),
+                 QStringList({QStringLiteral("  ↪ [項番1] へジャンプ"),
+                              QStringLiteral("  ↪ [項番2] ⚠否定語 へジャンプ")}));
+        QCOMPARE(texts(last, "evidence_snippet"),
+                 QStringList({QStringLiteral("    「甲」"), QStringLiteral("    「乙」")}));
+        QVERIFY(named(last, "next_action_panel").empty());
+        QCOMPARE(laid_out(last).back()->objectName(), QStringLiteral("evidence_snippet"));
+    }
+
+    // The next-action panel by decision: risk and sample only for No and Review, the action
+    // list named like the decision.
+    void nextActionPanel_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("risk");
+        QTest::addColumn<bool>("sample");
+        QTest::newRow("Yes: no risk, no sample")
+            << QStringLiteral("A1") << QStringLiteral("✔ 確認チェック:") << false << false;
+        QTest::newRow("Review without sample")
+            << QStringLiteral("A2") << QStringLiteral("🔍 確認すべき点:") << true << false;
+        QTest::newRow("Review with sample")
+            << QStringLiteral("B4") << QStringLiteral("🔍 確認すべき点:") << true << true;
+        QTest::newRow("No with sample")
+            << QStringLiteral("A3") << QStringLiteral("📋 次にやること:") << true << true;
+    }
+    void nextActionPanel() {
+        QFETCH(QString, id);
+        QFETCH(QString, header);
+        QFETCH(bool, risk);
+        QFETCH(bool, sample);
+        run(fixture_path_, 0);
+        const std::string key = id.toStdString();
+        const CheckResult& r = result(key);
+        const catalogue::NextAction* row = catalogue::find_next_action(key);
+        QVERIFY(row);
+        const std::vector<QWidget*> panels = named(card(id), "next_action_panel");
+        QCOMPARE(panels.size(), std::size_t{1});
+        QWidget* panel = panels.front();
+        QCOMPARE(bg(panel), QStringLiteral("#edf2f7"));
+
+        QCOMPARE(texts(panel, "risk_label"),
+                 risk ? QStringList{QStringLiteral("⚠ リスク: ") + qs(row->risk)} : QStringList{});
+        QCOMPARE(text(panel, "action_header"), header);
+        QStringList actions;
+        for (std::string_view action : catalogue::actions_for(*row, r.decision))
+            actions << QStringLiteral("  • ") + qs(action);
+        QCOMPARE(texts(panel, "action_item"), actions);
+        if (key == "A1")
+            QCOMPARE(actions.size(), 2);
+
+        QCOMPARE(named(panel, "sample_toggle").size(), std::size_t{sample ? 1u : 0u});
+        QCOMPARE(app_->expanded_samples.count(key + "_" + r.decision),
+                 std::size_t{sample ? 1u : 0u});
+        if (!sample)
+            return;
+        QCOMPARE(text(panel, "sample_toggle"), QStringLiteral("▶ 条文例（たたき台）を表示"));
+        QWidget* sample_panel = named(panel, "sample_panel").front();
+        QVERIFY(sample_panel->isHidden());
+        QCOMPARE(bg(sample_panel), QStringLiteral("#fefce8"));
+        QCOMPARE(
+            text(sample_panel, "sample_note"),
+            QStringLiteral("※ 自社雛形・取引実態に合わせて要調整。【\u3000】内は具体的内容を記入"
+                           "してください。"));
+        auto* box = qobject_cast<QPlainTextEdit*>(named(sample_panel, "sample_box").front());
+        QVERIFY(box && box->isReadOnly());
+        QCOMPARE(box->toPlainText(), qs(*row->sample));
+        QVERIFY(!app_->expanded_samples.at(key + "_" + r.decision));
+    }
+
+    // Ids without a sample never offer one, whatever the decision.
+    void idsWithoutSample() {
+        QWidget holder;
+        auto* layout = new QVBoxLayout(&holder);
+        Q_UNUSED(layout);
+        for (std::string_view id : {"A2", "NA1", "NA2", "SH4"}) {
+            const catalogue::NextAction* row = catalogue::find_next_action(id);
+            QVERIFY(row && !row->sample);
+            for (std::string_view decision : {"No", "Review"})
+                app_->_render_next_action(&holder, id, decision, *row);
+        }
+        QCOMPARE(named(&holder, "next_action_panel").size(), std::size_t{8});
+        QVERIFY(named(&holder, "sample_toggle").empty());
+        QVERIFY(app_->expanded_samples.empty());
+    }
+
+    // The sample box shows min(8, line feeds + 3) lines.
+    void sampleBoxHeight_data() {
+        QTest::addColumn<int>("line_feeds");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("0") << 0 << 3;
+        QTest::newRow("5") << 5 << 8;
+        QTest::newRow("9") << 9 << 8;
+    }
+    void sampleBoxHeight() {
+        QFETCH(int, line_feeds);
+        QFETCH(int, lines);
+        std::string sample = "第1条";
+        for (int i = 0; i < line_feeds; ++i)
+            sample += "\n第" + std::to_string(i + 2) + "条";
+        const catalogue::NextAction row{.id = "T1",
+                                        .risk = "リスク。",
+                                        .No = {{"追加"}, 1},
+                                        .Review = {},
+                                        .Yes = {},
+                                        .sample = sample};
+        QWidget holder;
+        new QVBoxLayout(&holder);
+        app_->_render_next_action(&holder, "T1", "No", row);
+        auto* box = holder.findChild<QPlainTextEdit*>(QStringLiteral("sample_box"));
+        QVERIFY(box);
+        QCOMPARE(box->toPlainText(), qs(sample));
+        const int line = QFontMetrics(box->font()).lineSpacing();
+        QCOMPARE(box->height(), lines * line + 2 * 4);
+    }
+
+    // Two presses open and close the panel; the pane grows and shrinks with it.
+    void toggleTwice() {
+        run(fixture_path_, 0);
+        QWidget* c = card(QStringLiteral("A4"));
+        auto* toggle = qobject_cast<QLabel*>(named(c, "sample_toggle").front());
+        QWidget* sample_panel = named(c, "sample_panel").front();
+        const int closed_height = frame()->height();
+
+        click(toggle);
+        QVERIFY(!sample_panel->isHidden());
+        QCOMPARE(toggle->text(), QStringLiteral("▼ 条文例（たたき台）を閉じる"));
+        QVERIFY(app_->expanded_samples.at("A4_No"));
+        QCOMPARE(frame()->height(), closed_height + sample_panel->height() + 2);
+        QVERIFY(reachable(sample_panel));
+
+        click(toggle);
+        QVERIFY(sample_panel->isHidden());
+        QCOMPARE(toggle->text(), QStringLiteral("▶ 条文例（たたき台）を表示"));
+        QVERIFY(!app_->expanded_samples.at("A4_No"));
+        QCOMPARE(frame()->height(), closed_height);
+        // Other cards' panels are untouched.
+        QVERIFY(!app_->expanded_samples.at("A3_No"));
+    }
+
+    // The copy button replaces the clipboard with the stored sample, line feeds and all.
+    void copySample() {
+        run(fixture_path_, 0);
+        QGuiApplication::clipboard()->setText(QStringLiteral("前の内容"));
+        QWidget* c = card(QStringLiteral("A4"));
+        click(named(c, "sample_toggle").front());
+        click(named(c, "copy_button").front());
+        const QString expected = qs(*catalogue::find_next_action("A4")->sample);
+        QVERIFY(expected.contains(QLatin1Char('\n')));
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    }
+
+    // Links of check cards and alert cards jump to the block they were made with.
+    void evidenceLinksJump_data() {
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("block");
+        QTest::newRow("check card, 項番12") << QStringLiteral("check_card_H4") << 0 << 11;
+        QTest::newRow("check card, second link") << QStringLiteral("check_card_A1") << 1 << 2;
+        QTest::newRow("caution card") << QStringLiteral("caution_card") << 0 << 5;
+    }
+    void evidenceLinksJump() {
+        QFETCH(QString, container);
+        QFETCH(int, link);
+        QFETCH(int, block);
+        run(fixture_path_, 0);
+        QWidget* owner = frame()->findChild<QWidget*>(container);
+        QVERIFY(owner);
+        QVERIFY(app_->txt->extraSelections().isEmpty());
+        click(named(owner, "evidence_link").at(static_cast<std::size_t>(link)));
+        const QList<QTextEdit::ExtraSelection> selections = app_->txt->extraSelections();
+        QVERIFY(!selections.isEmpty());
+        QCOMPARE(selections.front().cursor.selectionStart(), app_->text_pos_map.at(block).first);
+    }
+
+    // While a new document is shown and its run has not finished, the old cards' links jump by
+    // index into the new document; an index it lacks does nothing.
+    void oldLinksUseNewDocument() {
+        run(fixture_path_, 0);
+        std::function<void()> held;
+        vantrel::ui::WindowTestAccess::set_worker_starter(
+            *app_, [&held](std::function<void()> body) { held = std::move(body); });
+        dialogs_->answers.push_back(short_path_);
+        app_->load_file();
+        QCOMPARE(app_->text_pos_map.size(), std::size_t{3});
+
+        click(named(card(QStringLiteral("H4")), "evidence_link").front()); // block 11
+        QVERIFY(app_->txt->extraSelections().isEmpty());
+        click(named(card(QStringLiteral("A1")), "evidence_link").at(1)); // block 2
+        QVERIFY(!app_->txt->extraSelections().isEmpty());
+        QCOMPARE(app_->txt->extraSelections().front().cursor.selectionStart(),
+                 app_->text_pos_map.at(2).first);
+
+        held();
+        wait_for_run();
+        QVERIFY(!card(QStringLiteral("H4"))->findChild<QWidget*>(QStringLiteral("evidence_link")));
+    }
+
+    // Alert cards for a No trigger, then caution cards for Review-only triggers, each listing
+    // its triggers in definition order, with links but no negation mark or snippet.
+    void alertsSection() {
+        run(fixture_path_, 0);
+        std::vector<QWidget*> tail;
+        for (QWidget* item : pane_items(frame()))
+            if (!item->objectName().startsWith(QLatin1String("check_card_")) &&
+                !item->objectName().contains(QLatin1String("_bar")))
+                tail.push_back(item);
+        QStringList kinds;
+        for (QWidget* item : tail)
+            kinds << item->objectName();
+        QCOMPARE(kinds, list({"alert_header", "alert_card", "alert_card", "alert_card",
+                              "alert_card", "caution_header", "caution_card", "caution_card"}));
+        QCOMPARE(text(tail[0], "header_label"), QStringLiteral("⚠\uFE0F アラート (4件)"));
+        QCOMPARE(bg(tail[0]), QStringLiteral("#fed7d7"));
+        QCOMPARE(text(tail[5], "header_label"), QStringLiteral("🟡 注意 (2件)"));
+        QCOMPARE(bg(tail[5]), QStringLiteral("#fefcbf"));
+
+        struct Expected {
+            std::size_t at;
+            QString title;
+            std::vector<std::string_view> ids;
+        };
+        const Expected cards[] = {
+            {1, QStringLiteral("\u26A0 契約類型の適正（偽装請負リスク）"), {"A4", "A8"}},
+            {2, QStringLiteral("\u26A0 知的財産権の帰属"), {"D1", "D2"}},
+            {3, QStringLiteral("\u26A0 損害賠償責任の範囲"), {"F2"}},
+            {4, QStringLiteral("\u26A0 一般条項の欠落"), {"H1", "H2", "H5"}},
+            {6, QStringLiteral("🔍 再委託の取扱い"), {"B4", "B5"}},
+            {7, QStringLiteral("🔍 契約期間・中途解約"), {"G2"}},
+        };
+        for (const Expected& expected : cards) {
+            QWidget* item = tail[expected.at];
+            const bool alert = expected.at < 5;
+            QCOMPARE(bg(item), alert ? QStringLiteral("#fc8181") : QStringLiteral("#f6e05e"));
+            QCOMPARE(text(item, "alert_title"), expected.title);
+            QStringList triggers;
+            QStringList links;
+            for (std::string_view id : expected.ids) {
+                const CheckResult& r = result(id);
+                triggers << QStringLiteral("・[") + qs(id) + QStringLiteral("] ") + qs(r.reason);
+                for (std::size_t i = 0; i < std::min<std::size_t>(2, r.evidence.size()); ++i) {
+                    const auto& e = r.evidence[i];
+                    links << QStringLiteral("  ↪ [") +
+                                 (e.article.empty() ? QStringLiteral("項番%1").arg(e.block_idx + 1)
+                                                    : qs(e.article)) +
+                                 QStringLiteral("] へジャンプ");
+                }
+            }
+            QCOMPARE(texts(item, "trigger_label"), triggers);
+            QCOMPARE(texts(item, "evidence_link"), links);
+            for (QWidget* box : named(item, "trigger_box"))
+                QCOMPARE(bg(box), alert ? QStringLiteral("#fff5f5") : QStringLiteral("#fffbeb"));
+            QVERIFY(named(item, "evidence_snippet").empty());
+        }
+        // D1 has three evidence blocks, two linked; A4 has none, its trigger line stands alone.
+        QCOMPARE(result("D1").evidence.size(), std::size_t{3});
+        QVERIFY(result("A4").evidence.empty());
+        QVERIFY(result("B4").evidence.front().has_negation);
+        QVERIFY(reachable(tail.back()));
+    }
+
+    // Which headers appear for a given set of decisions; everything else Yes.
+    void alertShapes_data() {
+        QTest::addColumn<QStringList>("changes"); // "id=decision"
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("H3 alone raises nothing") << list({"H3=No"}) << QStringList{};
+        QTest::newRow("all Yes") << QStringList{} << QStringList{};
+        QTest::newRow("only Review") << list({"B5=Review", "H2=Review"})
+                                     << list({"caution_header", "caution_card", "caution_card"});
+        QTest::newRow("only No") << list({"G1=No"}) << list({"alert_header", "alert_card"});
+        QTest::newRow("No after a caution")
+            << list({"B4=Review", "H5=No", "E1=No"})
+            << list({"alert_header", "alert_card", "caution_header", "caution_card"});
+    }
+    void alertShapes() {
+        QFETCH(QStringList, changes);
+        QFETCH(QStringList, kinds);
+        run(fixture_path_, 0);
+        vantrel::engine::CheckResultMap changed;
+        for (CheckResult r : app_->check_results) {
+            r.decision = "Yes";
+            for (const QString& change : changes)
+                if (change.section(QLatin1Char('='), 0, 0) == qs(r.id))
+                    r.decision = change.section(QLatin1Char('='), 1).toStdString();
+            changed.insert_or_assign(r);
+        }
+        app_->check_results = changed;
+        app_->render_all_results(catalogue::CONTRACT_TYPES[0]);
+        QStringList shown;
+        for (QWidget* item : pane_items(frame()))
+            if (!item->objectName().startsWith(QLatin1String("check_card_")) &&
+                !item->objectName().contains(QLatin1String("_bar")))
+                shown << item->objectName();
+        QCOMPARE(shown, kinds);
+    }
+
+    // A second rebuild leaves nothing of the first, and only its own sample keys.
+    void rebuildReplacesPane() {
+        run(fixture_path_, 0);
+        std::vector<QPointer<QWidget>> first;
+        for (QWidget* item : pane_items(frame()))
+            first.emplace_back(item);
+        click(named(card(QStringLiteral("A4")), "sample_toggle").front());
+
+        run(fixture_path_, 1);
+        for (const QPointer<QWidget>& item : first)
+            QVERIFY(item.isNull());
+        QVERIFY(!app_->expanded_samples.empty());
+        for (const auto& [key, open] : app_->expanded_samples) {
+            QVERIFY2(key.rfind("N", 0) == 0, key.c_str());
+            QVERIFY(!open);
+        }
+        const std::size_t items = pane_items(frame()).size();
+        app_->render_all_results(catalogue::CONTRACT_TYPES[1]);
+        QCOMPARE(pane_items(frame()).size(), items);
+        QCOMPARE(static_cast<std::size_t>(
+                     frame()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()),
+                 items);
+    }
+
+    // After a rebuild the pane scrolls from the summary bar to its last card, and after a
+    // toggle near the bottom it still reaches the end.
+    void scrollCoversContent() {
+        run(fixture_path_, 0);
+        const std::vector<QWidget*> pane = pane_items(frame());
+        QVERIFY(reachable(pane.back()));
+        QCOMPARE(pane.back()->objectName(), QStringLiteral("caution_card"));
+
+        QWidget* last_card = card(QStringLiteral("H5"));
+        click(named(last_card, "sample_toggle").front());
+        QVERIFY(reachable(named(last_card, "sample_panel").front()));
+        QVERIFY(reachable(pane.back()));
+        QScrollBar* bar = app_->alert_canvas->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCOMPARE(pane.back()
+                     ->mapTo(app_->alert_canvas->viewport(), QPoint(0, pane.back()->height() + 5))
+                     .y(),
+                 app_->alert_canvas->viewport()->height());
+    }
+};
+
+QTEST_MAIN(ResultsTest)
+#include "results_test.moc"
