@@ -279,20 +279,29 @@ CheckResult fast_keyword_judge_v2(std::string_view check_id, std::string_view ch
     const auto must_bits = static_cast<detail::KeywordMask>((1u << should_shift) - 1);
     const auto should_bits = static_cast<detail::KeywordMask>((1u << rule.should->size()) - 1);
 
+    // Blocks go through the scanner a batch at a time, into a buffer on the stack.
+    constexpr std::size_t BATCH = 256;
+    std::array<detail::KeywordMask, BATCH> batch{};
     EvidenceRanking ranking;
-    for (std::size_t idx = 0; idx < blocks.size(); ++idx) {
-        const std::string_view text = blocks[idx].text;
-        const detail::KeywordMask found = scanner.scan(text);
-        if ((found >> exclude_shift) != 0)
-            continue;
-        const auto must = static_cast<HitMask>(found & must_bits);
-        const auto should = static_cast<HitMask>((found >> should_shift) & should_bits);
-        const int score = AXIS_POINTS * hit_count(must) + SURROUNDING_POINTS * hit_count(should);
-        // The negation flag is read only for the best block and the evidence entries, all of
-        // which are among the ranking's leaders, so it is tested only for those.
-        if (score == 0 || !ranking.admits(score))
-            continue;
-        ranking.add({idx, score, must, should, contains_any(text, *rule.negation)});
+    for (std::size_t first = 0; first < blocks.size(); first += BATCH) {
+        const std::span<const intake::Block> part =
+            blocks.subspan(first, std::min(BATCH, blocks.size() - first));
+        scanner.scan_blocks(part, batch);
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            const detail::KeywordMask found = batch[i];
+            if (found == 0 || (found >> exclude_shift) != 0)
+                continue;
+            const auto must = static_cast<HitMask>(found & must_bits);
+            const auto should = static_cast<HitMask>((found >> should_shift) & should_bits);
+            const int score =
+                AXIS_POINTS * hit_count(must) + SURROUNDING_POINTS * hit_count(should);
+            // The negation flag is read only for the best block and the evidence entries, all
+            // of which are among the ranking's leaders, so it is tested only for those.
+            if (!ranking.admits(score))
+                continue;
+            ranking.add(
+                {first + i, score, must, should, contains_any(part[i].text, *rule.negation)});
+        }
     }
 
     CheckResult result;

@@ -81,6 +81,7 @@ TEST(KeywordScanner, AgreesWithPlainSearchOnGeneratedText) {
     for (Path path : PATHS) {
         for (const auto& set : keyword_sets) {
             const KeywordScanner scanner(set, path);
+            std::vector<intake::Block> blocks;
             for (int round = 0; round < 60; ++round) {
                 std::string text;
                 const std::size_t length = random() % 90;
@@ -92,7 +93,13 @@ TEST(KeywordScanner, AgreesWithPlainSearchOnGeneratedText) {
                 }
                 SCOPED_TRACE(testing::Message() << path_name(path) << " [" << text << "]");
                 ASSERT_EQ(scanner.scan(text), scanner.scan_plain(text));
+                blocks.push_back({"本文", text});
             }
+            // The batch form gives each block the answer of a single scan.
+            std::vector<KeywordMask> masks(blocks.size());
+            scanner.scan_blocks(blocks, masks);
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                ASSERT_EQ(masks[i], scanner.scan_plain(blocks[i].text)) << blocks[i].text;
         }
     }
 }
