@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -465,11 +466,11 @@ void VantrelApp::setup_ui() {
     auto* right_frame_layout = new QHBoxLayout(right_frame);
     right_frame_layout->setContentsMargins(0, 0, 0, 0);
     right_frame_layout->setSpacing(0);
-    txt = new QTextEdit(right_frame);
+    txt = new QPlainTextEdit(right_frame);
     txt->setObjectName(QStringLiteral("txt"));
     txt->setReadOnly(true);
     txt->setFont(ui_font(10));
-    txt->setLineWrapMode(QTextEdit::WidgetWidth);
+    txt->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txt->document()->setDocumentMargin(10);
@@ -561,7 +562,8 @@ void VantrelApp::load_file() {
 
 void VantrelApp::render_text_view() {
     QTextDocument* doc = txt->document();
-    // One pass with one cursor and no repaints: the layout runs once, after the fill.
+    // One pass with one cursor and no repaints. Each entry is one paragraph whose lines are
+    // split by line separators: the view then keeps one layout per block, not three.
     txt->setUpdatesEnabled(false);
     txt->setExtraSelections({});
     doc->clear();
@@ -569,17 +571,27 @@ void VantrelApp::render_text_view() {
 
     const QTextCharFormat header = header_format();
     const QTextCharFormat plain;
+    const QChar line_break(QChar::LineSeparator);
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     for (std::size_t i = 0; i < contract_blocks.size(); ++i) {
         const intake::Block& block = contract_blocks[i];
         const int start = cursor.position();
-        cursor.insertText(QStringLiteral("[%1] %2\n").arg(i + 1).arg(qs(block.src)), header);
-        cursor.insertText(qs(block.text) + QStringLiteral("\n\n"), plain);
+        cursor.insertText(QStringLiteral("[%1] %2").arg(i + 1).arg(qs(block.src)) + line_break,
+                          header);
+        QString text = qs(block.text);
+        // Line ends inside a block's text stay line ends of the same entry.
+        text.replace(QStringLiteral("\r\n"), line_break);
+        text.replace(QLatin1Char('\n'), line_break);
+        text.replace(QLatin1Char('\r'), line_break);
+        text.replace(QChar(QChar::ParagraphSeparator), line_break);
+        cursor.insertText(text + line_break + QLatin1Char('\n'), plain);
         text_pos_map.emplace_hint(text_pos_map.end(), static_cast<long long>(i),
                                   std::pair{start, cursor.position()});
     }
     cursor.endEditBlock();
+    // The view's own cursor moved along with the insertion; the fill leaves the view at its top.
+    txt->setTextCursor(QTextCursor(doc));
     txt->setUpdatesEnabled(true);
 }
 
@@ -592,13 +604,15 @@ void VantrelApp::jump_to_block(long long block_idx) {
 
     // Like a text view's "see": nothing moves when the start is in view already; otherwise
     // the start's line comes to the middle of the view, so that the block below it shows.
-    QTextCursor at_start(doc);
-    at_start.setPosition(start);
-    const QRect line = txt->cursorRect(at_start);
-    const int view_height = txt->viewport()->height();
-    if (line.top() < 0 || line.bottom() > view_height) {
-        QScrollBar* bar = txt->verticalScrollBar();
-        bar->setValue(bar->value() + line.center().y() - view_height / 2);
+    // Only the shown lines are asked for positions: blocks out of view are never laid out.
+    const QRect view = txt->viewport()->rect();
+    const int first_shown = txt->cursorForPosition(view.topLeft()).block().position();
+    const int last_shown = txt->cursorForPosition(view.bottomRight()).position();
+    if (start < first_shown || start > last_shown) {
+        QTextCursor at_start(doc);
+        at_start.setPosition(start);
+        txt->setTextCursor(at_start);
+        txt->centerCursor();
     }
 
     // The highlight: white on blue, except where the "header" tag's colour takes precedence.
@@ -631,7 +645,6 @@ void VantrelApp::jump_to_block(long long block_idx) {
             const bool is_header = fragment.charFormat().hasProperty(HEADER_TAG_PROPERTY);
             add_range(from, to, is_header ? header_part_format : body_format);
         }
-        // The line end, so that the highlight also marks the empty line and each line's end.
         const int separator = text_block.position() + text_block.length() - 1;
         if (separator >= start && separator < end)
             add_range(separator, separator + 1, body_format);

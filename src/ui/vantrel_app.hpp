@@ -23,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
+class QPlainTextEdit;
 class QTextEdit;
 class QWidget;
 class QMainWindow;
@@ -129,7 +130,9 @@ public:
     QLabel* time_lbl = nullptr;
     QScrollArea* alert_canvas = nullptr;
     QWidget* alert_frame = nullptr;
-    QTextEdit* txt = nullptr;
+    /// The document view. A plain-text editor (with character formats) lays out only what it
+    /// shows, so that contracts of any length open without stalling the window.
+    QPlainTextEdit* txt = nullptr;
 
 private:
     DialogSeam* dialogs_;
