@@ -8,7 +8,7 @@
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
 #define VANTREL_SCAN_X86 1
 #include <immintrin.h>
-#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(_MSC_VER)
 #include <intrin.h>
 #endif
 #else
@@ -117,7 +117,7 @@ KeywordMask KeywordScanner::verify_lanes(std::string_view text, std::size_t base
 KeywordScanner::Path KeywordScanner::detect_path() noexcept {
 #if !VANTREL_SCAN_X86
     return Path::Plain;
-#elif defined(_MSC_VER) && !defined(__clang__)
+#elif defined(_MSC_VER)
     int info[4] = {};
     __cpuid(info, 0);
     const int max_leaf = info[0];
