@@ -17,18 +17,19 @@ namespace vantrel::ui {
 void declare_dpi_awareness() noexcept {
 #ifdef _WIN32
     // Looked up at run time: shcore exists from Windows 8.1 on, and the program must still
-    // start where it does not.
+    // start where it does not. The casts pass through void(*)() so that no compiler takes
+    // the function types for a mismatch.
     if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
         using SetAwareness = HRESULT(WINAPI*)(int);
         if (FARPROC proc = GetProcAddress(shcore, "SetProcessDpiAwareness")) {
-            reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(proc))(2);
+            reinterpret_cast<SetAwareness>(reinterpret_cast<void (*)()>(proc))(2);
             return;
         }
     }
     if (HMODULE user32 = LoadLibraryW(L"user32.dll")) {
         using SetAware = BOOL(WINAPI*)();
         if (FARPROC proc = GetProcAddress(user32, "SetProcessDPIAware"))
-            reinterpret_cast<SetAware>(reinterpret_cast<void*>(proc))();
+            reinterpret_cast<SetAware>(reinterpret_cast<void (*)()>(proc))();
     }
 #endif
 }

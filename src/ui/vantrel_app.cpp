@@ -279,9 +279,8 @@ public:
         // A wheel event reaches the top-level window exactly once; Qt then hands copies to the
         // widget under the pointer and its parents. Counting it here counts each notch once.
         if (watched->isWindowType()) {
-            // While a modal dialog is open, the windows behind it take no input.
-            const QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || modal->windowHandle() == watched)
+            // While a dialog is up, the window takes no wheel turns.
+            if (QApplication::activeModalWidget() == nullptr)
                 app_._on_mousewheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
             return false;
         }
