@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLatin1String>
 #include <QLayout>
@@ -205,9 +206,34 @@ private:
     mutable QSize hint_;
 };
 
+/// The size of `text` in `font`, broken into lines at most `wrap` pixels wide when `wrap` > 0.
+/// Measuring is most of what a rebuild costs (a colour emoji glyph is decoded anew for every
+/// measurement), and most texts of a pane come back in every rebuild (headers, advice, links,
+/// verdicts), so sizes are kept, by font, wrap width and text. UI thread only; the fonts and
+/// their substitutes do not change while the program runs.
+QSize measure_text(const QFont& font, int wrap, const QString& text) {
+    static QHash<QString, QSize> sizes;
+    QString key = font.key();
+    key += QChar(0x1F);
+    key += QString::number(wrap);
+    key += QChar(0x1F);
+    key += text;
+    if (const auto found = sizes.constFind(key); found != sizes.constEnd())
+        return found.value();
+    // Contract snippets make the set open-ended; start over rather than grow without bound.
+    if (sizes.size() >= 4096)
+        sizes.clear();
+    const QFontMetrics metrics(font);
+    const int width = wrap > 0 ? wrap : QWIDGETSIZE_MAX;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (wrap > 0 ? Qt::TextWordWrap : 0);
+    const QSize size =
+        metrics.boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), flags, text).size();
+    sizes.insert(std::move(key), size);
+    return size;
+}
+
 /// A plain-text label that measures its text once per text and font. QLabel itself measures
-/// three times per size query, which is what a rebuild spends most of its time on (emoji glyphs
-/// of colour fonts are decoded anew for every measurement).
+/// three times per size query.
 class PaneLabel : public QLabel {
 public:
     /// `wrap` > 0 breaks the text into lines at most that many pixels wide.
@@ -231,14 +257,9 @@ private:
     QSize measured() const {
         if (measured_text_ && *measured_text_ == text())
             return hint_;
-        const QFontMetrics metrics(font());
         // A wrapped label is as wide as its widest line, never wider than the wrap width;
-        // painting breaks the lines at that width exactly as measured here.
-        const int width = wrap_ > 0 ? wrap_ : QWIDGETSIZE_MAX;
-        const int flags = Qt::AlignLeft | Qt::AlignTop | (wrap_ > 0 ? Qt::TextWordWrap : 0);
-        const QRect rect = metrics.boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), flags, text());
-        const QMargins margins = contentsMargins();
-        hint_ = rect.size().grownBy(margins);
+        // painting breaks the lines at that width exactly as they were measured.
+        hint_ = measure_text(font(), wrap_, text()).grownBy(contentsMargins());
         measured_text_ = text();
         return hint_;
     }
@@ -542,8 +563,9 @@ void VantrelApp::_render_next_action(QWidget* parent, std::string_view check_id,
         auto* copy = new FlatButton(qs(COPY_TEXT), sample_panel, "#e2e8f0", 4, 1);
         copy->setObjectName(QStringLiteral("copy_button"));
         copy->setFont(ui_font(7));
+        // The button keeps its own copy of the sample: the entry need not outlive the pane.
         QObject::connect(copy, &QPushButton::clicked, copy,
-                         [this, sample] { copy_sample(sample); });
+                         [this, text = std::string(sample)] { copy_sample(text); });
         sample_body->addWidget(copy, 0, Qt::AlignRight);
 
         add(body, sample_panel, QMargins(0, 2, 0, 0), true);

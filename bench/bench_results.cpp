@@ -1,0 +1,182 @@
+// bench_results: the results pane of the real window, offscreen, for the 50 checks of the
+// outsourcing type judged over a short contract (Yes, Review and No cards, four alert cards and
+// two caution cards). Reports the median, minimum and maximum of
+//   - the rebuild (render_all_results) alone, and followed by the event pass that paints it
+//     (target: under 100 ms median);
+//   - one sample toggle near the bottom of the pane, alone and with its paint (target: under
+//     10 ms median);
+// each in wall-clock and thread CPU time, and the first rebuild of the process apart (it loads
+// the fonts).
+//
+//   bench_results [REPEATS]      (default 30)
+#include "catalogue/tables.hpp"
+#include "engine/judge.hpp"
+#include "engine/review.hpp"
+#include "ui/startup.hpp"
+#include "ui/vantrel_app.hpp"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Blocks that give every decision and both kinds of alert cards for the outsourcing type.
+constexpr std::string_view CONTRACT[] = {
+    "業務委託契約書",
+    "株式会社甲商事(以下「甲」という。)と乙システム合同会社(以下「乙」という。)は、"
+    "次のとおり契約を締結する。",
+    "第1条(委託)甲は乙に対し、システム開発を委託し、乙はこれを受託する。",
+    "第2条(委託料)甲は乙に対し、委託料として月額50万円を支払う。",
+    "第3条(支払方法)甲は、委託料を毎月末日締め翌月末日までに振込により支払う。",
+    "第4条(再委託)乙は、第三者への再委託を禁止する。ただし、甲の書面による承諾がある場合は"
+    "この限りでない。",
+    "第5条(賠償)乙は、甲に生じた損害を賠償する。",
+    "第6条(契約期間)本契約の有効期間は、2025年4月1日から1年間とし、自動更新する。",
+    "第7条(解約)甲は、いつでも本契約を解約することができる。",
+    "第8条(報告)乙は、甲に対し、作業の状況を随時伝える。",
+    "第9条(協議)本契約に定めのない事項は、甲乙協議のうえ定める。",
+    "本契約は日本法に準拠する。",
+};
+
+class NoDialogs final : public vantrel::ui::DialogSeam {
+public:
+    std::optional<QString> get_open_file_name(QWidget*, const QString&) override {
+        return std::nullopt;
+    }
+    void information(QWidget*, const QString&, const QString&) override {}
+    void warning(QWidget*, const QString&, const QString&) override {}
+    void critical(QWidget*, const QString&, const QString&) override {}
+};
+
+struct Sample {
+    double wall_ms;
+    double cpu_ms;
+};
+
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+Sample measure(const std::function<void()>& work) {
+    const auto wall_start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_ms();
+    work();
+    const double cpu = thread_cpu_ms() - cpu_start;
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_start)
+                .count(),
+            cpu};
+}
+
+void report(const char* what, std::vector<Sample> samples) {
+    const auto stats = [&](auto field) {
+        std::vector<double> values;
+        for (const Sample& s : samples)
+            values.push_back(s.*field);
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        std::printf("  %-6s median %7.2f ms   min %7.2f   max %7.2f\n",
+                    field == &Sample::wall_ms ? "wall" : "cpu", median, values.front(),
+                    values.back());
+    };
+    std::printf("%s (%zu runs)\n", what, samples.size());
+    stats(&Sample::wall_ms);
+    stats(&Sample::cpu_ms);
+}
+
+void press(QWidget* widget) {
+    const QPointF at(2, 2);
+    QMouseEvent event(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+
+    QApplication application(argc, argv);
+    vantrel::ui::install_font_substitutions();
+
+    NoDialogs dialogs;
+    QMainWindow root;
+    vantrel::ui::VantrelApp window(&root, &dialogs);
+    root.show();
+    QCoreApplication::processEvents();
+
+    const vantrel::catalogue::ContractType& type = vantrel::catalogue::CONTRACT_TYPES[0];
+    vantrel::intake::BlockSequence blocks;
+    for (std::string_view text : CONTRACT)
+        blocks.push_back({vantrel::intake::SRC_BODY, std::string(text)});
+    for (const vantrel::engine::RunItem& item : vantrel::engine::flatten_run_items(type)) {
+        vantrel::engine::CheckResult result =
+            vantrel::engine::fast_keyword_judge_v2(item.id, item.text, blocks);
+        result.category = std::string(item.category);
+        window.check_results.insert_or_assign(std::move(result));
+    }
+    const vantrel::engine::DecisionCounts counts =
+        vantrel::engine::count_decisions(window.check_results);
+    const vantrel::engine::AlertSelection alerts =
+        vantrel::engine::select_alerts(type.alerts, window.check_results);
+    std::printf("pane: %d cards (Yes %d, Review %d, No %d), %zu alert and %zu caution cards\n",
+                counts.total(), counts.yes, counts.review, counts.no, alerts.alert.size(),
+                alerts.caution.size());
+
+    const Sample first = measure([&] { window.render_all_results(type); });
+    QCoreApplication::processEvents();
+    std::printf("first rebuild of the process: %.2f ms wall, %.2f ms cpu\n", first.wall_ms,
+                first.cpu_ms);
+
+    std::vector<Sample> rebuild;
+    std::vector<Sample> rebuild_painted;
+    for (int i = 0; i < repeats; ++i) {
+        rebuild.push_back(measure([&] { window.render_all_results(type); }));
+        QCoreApplication::processEvents();
+        rebuild_painted.push_back(measure([&] {
+            window.render_all_results(type);
+            QCoreApplication::processEvents();
+        }));
+    }
+    report("rebuild", rebuild);
+    report("rebuild + paint", rebuild_painted);
+    std::printf("pane size: %dx%d\n", window.alert_frame->width(), window.alert_frame->height());
+
+    // The last check card's sample, near the bottom, scrolled into view.
+    QWidget* card = window.alert_frame->findChild<QWidget*>(QStringLiteral("check_card_H5"));
+    QWidget* toggle = card ? card->findChild<QLabel*>(QStringLiteral("sample_toggle")) : nullptr;
+    if (!toggle) {
+        std::fputs("no sample toggle on the last card\n", stderr);
+        return 1;
+    }
+    std::vector<Sample> toggles;
+    std::vector<Sample> toggles_painted;
+    for (int i = 0; i < repeats; ++i) {
+        toggles.push_back(measure([&] { press(toggle); }));
+        QCoreApplication::processEvents();
+        toggles_painted.push_back(measure([&] {
+            press(toggle);
+            QCoreApplication::processEvents();
+        }));
+    }
+    report("sample toggle", toggles);
+    report("sample toggle + paint", toggles_painted);
+    return 0;
+}
