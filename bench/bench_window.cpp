@@ -73,6 +73,7 @@ int main(int argc, char* argv[]) {
 
     double extract_ms = 1e300;
     double fill_ms = 1e300;
+    double first_paint_ms = 0;
     double open_ms = 1e300;
     double run_ms = 1e300;
     double longest_pass_ms = 0; // while the run is in progress, the rebuild excluded
@@ -93,7 +94,10 @@ int main(int argc, char* argv[]) {
         start = Clock::now();
         window.render_text_view();
         fill_ms = std::min(fill_ms, ms_since(start));
+        start = Clock::now();
         QCoreApplication::processEvents();
+        if (r == 0)
+            first_paint_ms = ms_since(start); // the first Japanese glyphs are rasterised here
 
         // The whole open command, then the run: every pass of the event loop is timed; the
         // longest pass is the longest the window leaves input unanswered.
@@ -125,6 +129,7 @@ int main(int argc, char* argv[]) {
     std::printf("  extraction alone              %8.1f ms\n", extract_ms);
     std::printf("  view fill (render_text_view)  %8.1f ms  = %.2f x extraction\n", fill_ms,
                 fill_ms / extract_ms);
+    std::printf("  first event pass after a fill %8.1f ms  (cold glyph cache)\n", first_paint_ms);
     std::printf("  open command (load_file)      %8.1f ms\n", open_ms);
     std::printf("  run, start to rebuild drawn   %8.1f ms\n", run_ms);
     std::printf("  longest event-loop gap, run   %8.1f ms  (%ld passes)\n", longest_pass_ms,
