@@ -548,10 +548,17 @@ bool read_document_in_slices(std::string_view xml, const Skeleton& skeleton, Doc
         slice += xml.substr(begin, end - begin);
         slice += epilogue;
         pugi::xml_document doc;
-        if (!try_parse_prepared_xml(slice, doc)) {
+        if (!try_parse_prepared_xml(slice.data(), slice.size(), doc)) {
             return false;
         }
-        const pugi::xml_node body = read_document(doc, sink);
+        // A refusal here (not a word-processing root, too much text) could hide an error in a
+        // later slice that a whole parse reports first: leave the verdict to the whole parse.
+        pugi::xml_node body;
+        try {
+            body = read_document(doc, sink);
+        } catch (const IntakeError&) {
+            return false;
+        }
         // In-place parsing leaves names pointing into the slice: the body read must be ours.
         if (!body || body.name() != slice.data() + body_name_offset) {
             return false;

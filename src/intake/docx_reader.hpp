@@ -35,7 +35,8 @@ pugi::xml_node read_document(const pugi::xml_document& doc, DocumentSink& sink);
 /// tags (so every namespace declaration stays in force) and the part's closing tags. Memory then
 /// stays near the size of the part instead of a whole-document tree. Returns false, possibly
 /// after feeding the sink, when a slice does not parse or the body read is not the one the
-/// skeleton found; the caller then starts over with a whole-document parse.
+/// skeleton found, and also when reading it is refused; the caller then starts over with a
+/// whole-document parse, whose verdict counts.
 bool read_document_in_slices(std::string_view xml, const Skeleton& skeleton, DocumentSink& sink,
                              std::size_t slice_bytes);
 

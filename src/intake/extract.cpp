@@ -130,12 +130,12 @@ BlockSequence extract_structured_contract_from_docx(const std::filesystem::path&
 
 namespace detail {
 
-BlockSequence extract_from_main_part(std::string xml, std::size_t slice_bytes) {
+BlockSequence extract_from_main_part(PartBuffer xml, std::size_t slice_bytes) {
     constexpr std::string_view PART_NAME = "本文パート";
     const Skeleton skeleton = prepare_package_xml(xml, PART_NAME);
     if (skeleton.usable && slice_bytes > 0) {
         BlockBuilder builder;
-        if (read_document_in_slices(xml, skeleton, builder, slice_bytes)) {
+        if (read_document_in_slices(xml.view(), skeleton, builder, slice_bytes)) {
             return builder.finish();
         }
     }
@@ -144,6 +144,10 @@ BlockSequence extract_from_main_part(std::string xml, std::size_t slice_bytes) {
     BlockBuilder builder;
     read_document(doc, builder);
     return builder.finish();
+}
+
+BlockSequence extract_from_main_part(std::string_view xml, std::size_t slice_bytes) {
+    return extract_from_main_part(PartBuffer(xml), slice_bytes);
 }
 
 } // namespace detail

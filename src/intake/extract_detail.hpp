@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intake/block.hpp"
+#include "part_buffer.hpp"
 
 #include <cstddef>
 #include <string>
@@ -13,6 +14,7 @@ inline constexpr std::size_t SLICE_BYTES = std::size_t{1} << 20;
 /// Blocks of an inflated main part. `slice_bytes` 0 parses the whole part at once; otherwise
 /// the body is parsed in slices of about that size where the layout allows it. Both ways give
 /// the same blocks and the same errors; tests and the fuzzer compare them.
-BlockSequence extract_from_main_part(std::string xml, std::size_t slice_bytes);
+BlockSequence extract_from_main_part(PartBuffer xml, std::size_t slice_bytes);
+BlockSequence extract_from_main_part(std::string_view xml, std::size_t slice_bytes);
 
 } // namespace vantrel::intake::detail

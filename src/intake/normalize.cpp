@@ -49,22 +49,8 @@ struct FreeDeleter {
     void operator()(utf8proc_uint8_t* p) const noexcept { std::free(p); }
 };
 
-/// NFKC of valid UTF-8 `text`, appended to `out`.
-void append_nfkc(std::string_view text, std::string& out) {
-    // Most contract text (kanji, kana, ASCII) is already in NFKC; skip the library's
-    // decompose-recompose round trip for it.
-    bool inert = true;
-    for (std::size_t pos = 0; pos < text.size() && inert;) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        inert = is_nfkc_inert(next_code_point(text, pos));
-    }
-    if (inert) {
-        out.append(text);
-        return;
-    }
+/// NFKC of valid UTF-8 `text` by the library, appended to `out`.
+void append_library_nfkc(std::string_view text, std::string& out) {
     utf8proc_uint8_t* mapped = nullptr;
     const utf8proc_ssize_t len = utf8proc_map(
         reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
@@ -76,6 +62,70 @@ void append_nfkc(std::string_view text, std::string& out) {
         throw std::bad_alloc();
     }
     out.append(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(len));
+}
+
+/// Full-width ASCII forms and the ideographic space, frequent in Japanese contracts: NFKC maps
+/// each to one ASCII character. 0 for anything else.
+char folded_ascii(char32_t cp) noexcept {
+    if (cp >= 0xFF01 && cp <= 0xFF5E) {
+        return static_cast<char>(cp - 0xFEE0);
+    }
+    return cp == 0x3000 ? ' ' : '\0';
+}
+
+bool inert_at(std::string_view text, std::size_t pos) noexcept {
+    if (pos >= text.size()) {
+        return true;
+    }
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+        return true;
+    }
+    return is_nfkc_inert(next_code_point(text, pos));
+}
+
+/// NFKC of valid UTF-8 `text`, appended to `out`. Inert code points are copied and full-width
+/// ASCII forms folded directly; only the stretches around other code points go through the
+/// library, split where nothing can compose or reorder across.
+void append_nfkc(std::string_view text, std::string& out) {
+    constexpr std::size_t NONE = std::string_view::npos;
+    // The code point copied just before, which a following mark may still compose with.
+    std::size_t starter_in = NONE;
+    std::size_t starter_out = NONE;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            starter_in = start;
+            starter_out = out.size();
+            out += text[pos++];
+            continue;
+        }
+        const char32_t cp = next_code_point(text, pos);
+        if (is_nfkc_inert(cp)) {
+            starter_in = start;
+            starter_out = out.size();
+            out.append(text.substr(start, pos - start));
+            continue;
+        }
+        const char folded = folded_ascii(cp);
+        if (folded != '\0' && inert_at(text, pos)) {
+            out += folded;
+            starter_in = NONE;
+            continue;
+        }
+        std::size_t begin = start;
+        if (starter_in != NONE) {
+            begin = starter_in;
+            out.resize(starter_out);
+        }
+        std::size_t end = pos;
+        while (!inert_at(text, end)) {
+            next_code_point(text, end);
+        }
+        append_library_nfkc(text.substr(begin, end - begin), out);
+        pos = end;
+        starter_in = NONE;
+    }
 }
 
 /// Where to end a piece of about `CHUNK` bytes: before a code point that nothing before it

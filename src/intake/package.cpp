@@ -91,8 +91,8 @@ Archive open_archive(std::string_view bytes) {
 }
 
 /// Streams one entry, never trusting the sizes its headers declare.
-std::string read_entry(zip_t* archive, zip_uint64_t index, std::size_t max_bytes,
-                       std::string_view part_name) {
+PartBuffer read_entry(zip_t* archive, zip_uint64_t index, std::size_t max_bytes,
+                      std::string_view part_name) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) != 0) {
@@ -115,14 +115,12 @@ std::string read_entry(zip_t* archive, zip_uint64_t index, std::size_t max_bytes
                                                   "）。");
     }
 
-    // Chunks are gathered first and joined once, so the result is allocated at its true size
-    // and never from a declared one.
+    // Never sized from the headers: the buffer grows with what actually inflates.
     constexpr std::size_t CHUNK = std::size_t{256} << 10;
-    std::vector<std::string> chunks;
-    std::size_t total = 0;
+    PartBuffer data;
     for (;;) {
-        std::string chunk(CHUNK, '\0');
-        const zip_int64_t got = zip_fread(file.get(), chunk.data(), chunk.size());
+        char* into = data.spare(CHUNK);
+        const zip_int64_t got = zip_fread(file.get(), into, CHUNK);
         if (got < 0) {
             const int code = zip_error_code_zip(zip_file_get_error(file.get()));
             const std::string reason =
@@ -134,7 +132,8 @@ std::string read_entry(zip_t* archive, zip_uint64_t index, std::size_t max_bytes
         if (got == 0) {
             break;
         }
-        total += static_cast<std::size_t>(got);
+        data.commit(static_cast<std::size_t>(got));
+        const std::size_t total = data.size();
         if (total > max_bytes) {
             fail(IntakeErrorKind::TooLarge, "文書が大きすぎます（" + std::string(part_name) +
                                                 " が展開後 " + std::to_string(max_bytes >> 20) +
@@ -145,14 +144,6 @@ std::string read_entry(zip_t* archive, zip_uint64_t index, std::size_t max_bytes
                  "文書の圧縮率が異常なため読み込みません（" + std::string(part_name) +
                      " が圧縮サイズの 100 倍を超えて展開されます。ZIP 爆弾の疑いがあります）。");
         }
-        chunk.resize(static_cast<std::size_t>(got));
-        chunks.push_back(std::move(chunk));
-    }
-    std::string data;
-    data.reserve(total);
-    for (std::string& chunk : chunks) {
-        data += chunk;
-        std::string().swap(chunk);
     }
     return data;
 }
@@ -231,7 +222,7 @@ std::string main_part_name(zip_t* archive) {
         fail(IntakeErrorKind::NoMainPart,
              "Word 文書の本文が見つかりません（パッケージの関係定義 _rels/.rels がありません）。");
     }
-    std::string rels = read_entry(archive, *rels_index, MAX_RELS_BYTES, "_rels/.rels");
+    PartBuffer rels = read_entry(archive, *rels_index, MAX_RELS_BYTES, "_rels/.rels");
     pugi::xml_document doc;
     parse_package_xml(rels, doc, "_rels/.rels");
     for (const pugi::xml_node rel : doc.document_element().children()) {
@@ -253,7 +244,7 @@ std::string main_part_name(zip_t* archive) {
 
 } // namespace
 
-std::string read_main_document_part(std::string_view package_bytes) {
+PartBuffer read_main_document_part(std::string_view package_bytes) {
     if (package_bytes.empty()) {
         fail(IntakeErrorKind::NotDocx, ".docx ファイルではありません（ファイルが空です）。");
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "part_buffer.hpp"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,6 +17,6 @@ inline constexpr std::size_t MAX_RELS_BYTES = std::size_t{4} << 20;
 /// Opens the package held in `package_bytes` (which must outlive the call), finds the
 /// word-processing main part through the package relationships and returns its inflated bytes.
 /// Throws IntakeError for everything that is not a readable .docx package.
-std::string read_main_document_part(std::string_view package_bytes);
+PartBuffer read_main_document_part(std::string_view package_bytes);
 
 } // namespace vantrel::intake::detail

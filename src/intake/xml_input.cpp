@@ -4,6 +4,7 @@
 #include "intake/text.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vantrel::intake::detail {
 
@@ -98,26 +99,26 @@ std::string_view declared_encoding(std::string_view xml) {
 }
 
 /// Brings the part to UTF-8 in `buffer`.
-void to_utf8(std::string& buffer, std::string_view part_name) {
-    const std::string_view bytes = buffer;
+void to_utf8(PartBuffer& buffer, std::string_view part_name) {
+    const std::string_view bytes = buffer.view();
     if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
         bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
         malformed(part_name, "UTF-32 には対応していません");
     }
     if (bytes.starts_with("\xFF\xFE")) {
-        buffer = utf16_to_utf8(bytes.substr(2), true, part_name);
+        buffer = PartBuffer(utf16_to_utf8(bytes.substr(2), true, part_name));
         return;
     }
     if (bytes.starts_with("\xFE\xFF")) {
-        buffer = utf16_to_utf8(bytes.substr(2), false, part_name);
+        buffer = PartBuffer(utf16_to_utf8(bytes.substr(2), false, part_name));
         return;
     }
     if (bytes.starts_with(std::string_view("<\0?\0", 4))) {
-        buffer = utf16_to_utf8(bytes, true, part_name);
+        buffer = PartBuffer(utf16_to_utf8(bytes, true, part_name));
         return;
     }
     if (bytes.starts_with(std::string_view("\0<\0?", 4))) {
-        buffer = utf16_to_utf8(bytes, false, part_name);
+        buffer = PartBuffer(utf16_to_utf8(bytes, false, part_name));
         return;
     }
     const std::string_view body = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
@@ -139,6 +140,15 @@ bool is_xml_char(char32_t cp) {
 
 /// Checks the character at `pos` (not plain printable ASCII) and advances past it.
 void check_one(std::string_view xml, std::size_t& pos, std::string_view part_name) {
+    // Kana, kanji and most other three-byte characters (U+1000..U+CFFF) are always allowed:
+    // only their continuation bytes need a look.
+    const auto lead = static_cast<unsigned char>(xml[pos]);
+    if (lead >= 0xE1 && lead <= 0xEC && pos + 2 < xml.size() &&
+        (static_cast<unsigned char>(xml[pos + 1]) & 0xC0) == 0x80 &&
+        (static_cast<unsigned char>(xml[pos + 2]) & 0xC0) == 0x80) {
+        pos += 3;
+        return;
+    }
     const std::size_t start = pos;
     const char32_t cp = next_code_point(xml, pos);
     if (cp == 0xFFFD && pos - start == 1) {
@@ -149,6 +159,20 @@ void check_one(std::string_view xml, std::size_t& pos, std::string_view part_nam
         malformed(part_name,
                   "XML で使えない制御文字があります（位置 " + std::to_string(start) + "）");
     }
+}
+
+/// Eight bytes at a time: true when none of them needs a closer look, that is none is a
+/// control character, non-ASCII or '&'. May say false for plain bytes (the caller then goes
+/// byte by byte), never true for a special one.
+inline bool plain_word(std::string_view xml, std::size_t pos) noexcept {
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    std::uint64_t word = 0;
+    std::memcpy(&word, xml.data() + pos, sizeof word);
+    const std::uint64_t amp = word ^ (ONES * '&');
+    const std::uint64_t special =
+        (word & HIGHS) | ((word - ONES * 0x20) & ~word & HIGHS) | ((amp - ONES) & ~amp & HIGHS);
+    return special == 0;
 }
 
 /// Checks the characters of [begin, end); references are not expanded there.
@@ -205,23 +229,31 @@ std::uint32_t char_reference(std::string_view xml, std::size_t& pos) {
                           std::string(part_name) + "）。");
 }
 
-/// Checks characters and character references in [begin, end) of text or of a tag.
+/// Checks the character reference at `pos` and advances past it.
+void check_reference(std::string_view xml, std::size_t& pos, std::string_view part_name) {
+    const std::size_t start = pos;
+    const std::uint32_t value = char_reference(xml, pos);
+    if (value == UINT32_MAX) {
+        malformed(part_name, "文字参照が正しくありません（位置 " + std::to_string(start) + "）");
+    }
+    if (!is_xml_char(value)) {
+        malformed(part_name, "XML で使えない文字を指す文字参照があります（位置 " +
+                                 std::to_string(start) + "）");
+    }
+}
+
+/// Checks characters and character references in [begin, end) of text.
 void check_text(std::string_view xml, std::size_t begin, std::size_t end,
                 std::string_view part_name) {
     std::size_t pos = begin;
     while (pos < end) {
+        if (pos + 8 <= end && plain_word(xml, pos)) {
+            pos += 8;
+            continue;
+        }
         const auto byte = static_cast<unsigned char>(xml[pos]);
         if (byte == '&' && pos + 1 < end && xml[pos + 1] == '#') {
-            const std::size_t start = pos;
-            const std::uint32_t value = char_reference(xml.substr(0, end), pos);
-            if (value == UINT32_MAX) {
-                malformed(part_name,
-                          "文字参照が正しくありません（位置 " + std::to_string(start) + "）");
-            }
-            if (!is_xml_char(value)) {
-                malformed(part_name, "XML で使えない文字を指す文字参照があります（位置 " +
-                                         std::to_string(start) + "）");
-            }
+            check_reference(xml.substr(0, end), pos, part_name);
             continue;
         }
         if (byte >= 0x20 && byte < 0x80) {
@@ -309,20 +341,11 @@ Skeleton scan(std::string_view xml, std::string_view part_name) {
         if (rest.starts_with("<!")) {
             refuse_dtd(part_name);
         }
-        // A start or end tag: find its '>' outside quoted attribute values.
-        std::size_t end = pos + 1;
-        char quote = 0;
-        while (end < xml.size()) {
-            const char c = xml[end];
-            if (quote != 0) {
-                quote = c == quote ? 0 : quote;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-            ++end;
-        }
+        // A start or end tag. Its end is taken to be the next '>': Word escapes '>' in
+        // attribute values, and where another producer does not, the slices this scan plans
+        // fail to parse and the whole part is parsed at once instead.
+        std::size_t end = xml.find('>', pos + 1);
+        end = end == std::string_view::npos ? xml.size() : end;
         check_text(xml, pos + 1, end, part_name);
         if (end >= xml.size()) {
             plain = false;
@@ -414,9 +437,9 @@ const char* describe(pugi::xml_parse_status status) {
 
 } // namespace
 
-Skeleton prepare_package_xml(std::string& buffer, std::string_view part_name) {
+Skeleton prepare_package_xml(PartBuffer& buffer, std::string_view part_name) {
     to_utf8(buffer, part_name);
-    return scan(buffer, part_name);
+    return scan(buffer.view(), part_name);
 }
 
 namespace {
@@ -435,16 +458,16 @@ bool has_doctype(const pugi::xml_document& doc) {
 
 } // namespace
 
-bool try_parse_prepared_xml(std::string& buffer, pugi::xml_document& doc) {
+bool try_parse_prepared_xml(char* data, std::size_t size, pugi::xml_document& doc) {
     const pugi::xml_parse_result result =
-        doc.load_buffer_inplace(buffer.data(), buffer.size(), PARSE_OPTIONS, pugi::encoding_utf8);
+        doc.load_buffer_inplace(data, size, PARSE_OPTIONS, pugi::encoding_utf8);
     if (result.status == pugi::status_out_of_memory) {
         throw std::bad_alloc();
     }
     return result && !has_doctype(doc);
 }
 
-void parse_prepared_xml(std::string& buffer, pugi::xml_document& doc, std::string_view part_name) {
+void parse_prepared_xml(PartBuffer& buffer, pugi::xml_document& doc, std::string_view part_name) {
     const pugi::xml_parse_result result =
         doc.load_buffer_inplace(buffer.data(), buffer.size(), PARSE_OPTIONS, pugi::encoding_utf8);
     if (result.status == pugi::status_out_of_memory) {
@@ -459,7 +482,7 @@ void parse_prepared_xml(std::string& buffer, pugi::xml_document& doc, std::strin
     }
 }
 
-void parse_package_xml(std::string& buffer, pugi::xml_document& doc, std::string_view part_name) {
+void parse_package_xml(PartBuffer& buffer, pugi::xml_document& doc, std::string_view part_name) {
     prepare_package_xml(buffer, part_name);
     parse_prepared_xml(buffer, doc, part_name);
 }

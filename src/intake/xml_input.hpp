@@ -1,5 +1,7 @@
 #pragma once
 
+#include "part_buffer.hpp"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -28,16 +30,16 @@ struct Skeleton {
 /// expanded), invalid UTF-8 or UTF-16, characters that XML 1.0 forbids (raw or as character
 /// references, so `&#0;` can never become a NUL) and encodings other than UTF-8 and UTF-16.
 /// Whether the XML is well-formed is left to the parser.
-Skeleton prepare_package_xml(std::string& buffer, std::string_view part_name);
+Skeleton prepare_package_xml(PartBuffer& buffer, std::string_view part_name);
 
 /// Parses a prepared buffer in place into `doc`; `buffer` must outlive `doc`. Throws
 /// MalformedXml when it is not well-formed or holds a DTD.
-void parse_prepared_xml(std::string& buffer, pugi::xml_document& doc, std::string_view part_name);
+void parse_prepared_xml(PartBuffer& buffer, pugi::xml_document& doc, std::string_view part_name);
 
 /// Parses a prepared buffer in place, reporting failure (not well-formed, DTD) as false.
-bool try_parse_prepared_xml(std::string& buffer, pugi::xml_document& doc);
+bool try_parse_prepared_xml(char* data, std::size_t size, pugi::xml_document& doc);
 
 /// prepare_package_xml, then parse_prepared_xml.
-void parse_package_xml(std::string& buffer, pugi::xml_document& doc, std::string_view part_name);
+void parse_package_xml(PartBuffer& buffer, pugi::xml_document& doc, std::string_view part_name);
 
 } // namespace vantrel::intake::detail

@@ -284,7 +284,7 @@ TEST(Extract, NamespacesAndWrappers) {
 }
 
 TEST(Extract, BodyReadInSlicesWhenTheLayoutIsPlain) {
-    std::string part = document_xml(p("a") + "<!-- c -->" + tbl(tr(tc(p("b")))) + p("c"));
+    detail::PartBuffer part(document_xml(p("a") + "<!-- c -->" + tbl(tr(tc(p("b")))) + p("c")));
     const detail::Skeleton skeleton = detail::prepare_package_xml(part, "test");
     EXPECT_TRUE(skeleton.usable);
     EXPECT_EQ(skeleton.child_starts.size(), 4u); // three blocks and sectPr
@@ -306,6 +306,10 @@ TEST(Extract, BodyReadInSlicesWhenTheLayoutIsPlain) {
          "<w:document xmlns:w=\"" + w + "\"><o:body xmlns:o=\"urn:o\">" + p("外") +
              "</o:body><w:body>" + p("内") + "</w:body></w:document>",
          true},
+        {"foreign root, broken tag in a later slice: the parse error wins",
+         "<w:document xmlns:w=\"urn:other\"><w:body>" + p("a") + "<w:p a=b/>" +
+             "</w:body></w:document>",
+         true},
         {"empty body", "<w:document xmlns:w=\"" + w + "\"><w:body/></w:document>", false},
         {"no body", "<w:document xmlns:w=\"" + w + "\"/>", false},
         {"mismatched body end",
@@ -313,7 +317,7 @@ TEST(Extract, BodyReadInSlicesWhenTheLayoutIsPlain) {
     };
     for (const FrameCase& c : frames) {
         SCOPED_TRACE(c.name);
-        std::string copy = c.part;
+        detail::PartBuffer copy(c.part);
         EXPECT_EQ(detail::prepare_package_xml(copy, "test").usable, c.usable);
         std::optional<BlockSequence> whole;
         std::optional<BlockSequence> sliced;

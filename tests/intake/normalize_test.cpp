@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -66,6 +67,33 @@ TEST(Normalize, AgreesWithUtf8procForEverySingleCodePoint) {
         const std::string want(trim_white_space(reinterpret_cast<const char*>(expected)));
         std::free(expected);
         ASSERT_EQ(_normalize(one), want) << std::hex << static_cast<unsigned>(cp);
+    }
+}
+
+/// Random mixes of inert text, full-width forms, marks that compose or reorder, jamo and
+/// compatibility characters must normalise exactly as the library does on the whole string.
+TEST(Normalize, AgreesWithUtf8procOnMixedStrings) {
+    const char* const alphabet[] = {
+        "a",      "e",      "A",      " ",      "\u0301", "\u0323", "\u0307", "か",
+        "\u3099", "\u309A", "ｶ",      "\uFF9E", "Ａ",     "１",     "（",     "\u3000",
+        "\u00A0", "\u1100", "\u1161", "\u11A8", "가",     "①",      "𠮷",     "😀",
+        "\u0B47", "\u0B3E", "\u1E0A", "第",     "条",     "\uFDFA", "\u2126", "\uFB01",
+    };
+    constexpr std::size_t SIZE = sizeof alphabet / sizeof alphabet[0];
+    std::uint32_t state = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = 1 + static_cast<int>(state % 9);
+        for (int i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            text += alphabet[(state >> 16) % SIZE];
+        }
+        utf8proc_uint8_t* expected =
+            utf8proc_NFKC(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
+        ASSERT_NE(expected, nullptr);
+        const std::string want(trim_white_space(reinterpret_cast<const char*>(expected)));
+        std::free(expected);
+        ASSERT_EQ(_normalize(text), want) << text;
     }
 }
 
