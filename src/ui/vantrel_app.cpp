@@ -353,7 +353,6 @@ void VantrelApp::setup_ui() {
     auto* open_btn = new QPushButton(qs(OPEN_BUTTON_TEXT), ctrl);
     open_btn->setObjectName(QStringLiteral("open_btn"));
     open_btn->setFont(ui_font(10, FontStyle::Bold));
-    open_btn->setCursor(Qt::PointingHandCursor);
     open_btn->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: #3182ce; color: white; border: 1px solid #2c5282;"
         " padding: 4px 10px; }"
