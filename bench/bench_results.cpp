@@ -2,7 +2,7 @@
 // outsourcing type judged over a short contract (Yes, Review and No cards, four alert cards and
 // two caution cards). Reports the median, minimum and maximum of
 //   - the rebuild (render_all_results) alone, and followed by the event pass that paints it
-//     (target: under 100 ms median);
+//     (target: under 100 ms median), also alternating between the results of two runs;
 //   - one sample toggle near the bottom of the pane, alone and with its paint (target: under
 //     10 ms median);
 // each in wall-clock and thread CPU time, and the first rebuild of the process apart (it loads
@@ -123,15 +123,24 @@ int main(int argc, char* argv[]) {
     QCoreApplication::processEvents();
 
     const vantrel::catalogue::ContractType& type = vantrel::catalogue::CONTRACT_TYPES[0];
-    vantrel::intake::BlockSequence blocks;
-    for (std::string_view text : CONTRACT)
-        blocks.push_back({vantrel::intake::SRC_BODY, std::string(text)});
-    for (const vantrel::engine::RunItem& item : vantrel::engine::flatten_run_items(type)) {
-        vantrel::engine::CheckResult result =
-            vantrel::engine::fast_keyword_judge_v2(item.id, item.text, blocks);
-        result.category = std::string(item.category);
-        window.check_results.insert_or_assign(std::move(result));
-    }
+    // Two runs: the whole contract, and its second half, whose cards differ in decisions,
+    // reasons, scores and links.
+    const auto judge = [&type](std::size_t first_block) {
+        vantrel::intake::BlockSequence blocks;
+        for (std::size_t i = first_block; i < std::size(CONTRACT); ++i)
+            blocks.push_back({vantrel::intake::SRC_BODY, std::string(CONTRACT[i])});
+        vantrel::engine::CheckResultMap results;
+        for (const vantrel::engine::RunItem& item : vantrel::engine::flatten_run_items(type)) {
+            vantrel::engine::CheckResult result =
+                vantrel::engine::fast_keyword_judge_v2(item.id, item.text, blocks);
+            result.category = std::string(item.category);
+            results.insert_or_assign(std::move(result));
+        }
+        return results;
+    };
+    const vantrel::engine::CheckResultMap full_run = judge(0);
+    const vantrel::engine::CheckResultMap other_run = judge(std::size(CONTRACT) / 2);
+    window.check_results = full_run;
     const vantrel::engine::DecisionCounts counts =
         vantrel::engine::count_decisions(window.check_results);
     const vantrel::engine::AlertSelection alerts =
@@ -157,6 +166,18 @@ int main(int argc, char* argv[]) {
     }
     report("rebuild", rebuild);
     report("rebuild + paint", rebuild_painted);
+
+    // Each rebuild after the other run's, as when contract after contract is opened.
+    std::vector<Sample> alternating;
+    for (int i = 0; i < repeats; ++i) {
+        window.check_results = i % 2 ? full_run : other_run;
+        alternating.push_back(measure([&] { window.render_all_results(type); }));
+        QCoreApplication::processEvents();
+    }
+    window.check_results = full_run;
+    window.render_all_results(type);
+    QCoreApplication::processEvents();
+    report("rebuild, alternating two runs", alternating);
     std::printf("pane size: %dx%d\n", window.alert_frame->width(), window.alert_frame->height());
 
     // The last check card's sample, near the bottom, scrolled into view.
