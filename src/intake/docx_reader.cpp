@@ -522,11 +522,11 @@ pugi::xml_node read_document(const pugi::xml_document& doc, DocumentSink& sink) 
 
 bool read_document_in_slices(std::string_view xml, const Skeleton& skeleton, DocumentSink& sink,
                              std::size_t slice_bytes) {
-    const std::string_view prologue =
-        xml.substr(skeleton.root_begin, skeleton.content_begin - skeleton.root_begin);
-    const std::string_view epilogue =
-        xml.substr(skeleton.content_end, skeleton.root_end - skeleton.content_end);
-    const std::size_t body_name_offset = skeleton.body_begin - skeleton.root_begin + 1;
+    // Everything around the body goes into every slice, declaration and trailing comments
+    // included, so that the parser checks all of it as a whole parse would.
+    const std::string_view prologue = xml.substr(0, skeleton.content_begin);
+    const std::string_view epilogue = xml.substr(skeleton.content_end);
+    const std::size_t body_name_offset = skeleton.body_begin + 1;
     const std::vector<std::size_t>& starts = skeleton.child_starts;
 
     std::size_t next_start = 0;

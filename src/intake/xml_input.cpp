@@ -402,8 +402,8 @@ Skeleton scan(std::string_view xml, std::string_view part_name) {
         pos = after;
     }
     skeleton.usable = plain && root_closed && body_done && depth == 0 &&
-                      skeleton.content_begin - skeleton.root_begin <= MAX_FRAME_BYTES &&
-                      skeleton.root_end - skeleton.content_end <= MAX_FRAME_BYTES;
+                      skeleton.content_begin <= MAX_FRAME_BYTES &&
+                      xml.size() - skeleton.content_end <= MAX_FRAME_BYTES;
     if (!skeleton.usable) {
         skeleton.child_starts.clear();
         skeleton.child_starts.shrink_to_fit();

@@ -13,7 +13,8 @@ namespace vantrel::intake::detail {
 
 /// Where the body of a main part sits, so that its children can be parsed a slice at a time.
 /// Offsets are bytes into the prepared buffer. `usable` is false whenever the layout is anything
-/// but plain (no body, a large prologue or epilogue, content outside the root, unbalanced tags);
+/// but plain (no body, more than 64 KiB before the body's content or after it, content outside
+/// the root, unbalanced tags);
 /// the caller then parses the whole part at once.
 struct Skeleton {
     bool usable = false;

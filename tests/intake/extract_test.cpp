@@ -310,6 +310,9 @@ TEST(Extract, BodyReadInSlicesWhenTheLayoutIsPlain) {
          "<w:document xmlns:w=\"urn:other\"><w:body>" + p("a") + "<w:p a=b/>" +
              "</w:body></w:document>",
          true},
+        {"broken processing instruction before the root",
+         "<?|ml version=\"1.0\"?>" + document_xml(p("a")).substr(55), true},
+        {"broken processing instruction after the root", document_xml(p("a")) + "<?|x?>", true},
         {"empty body", "<w:document xmlns:w=\"" + w + "\"><w:body/></w:document>", false},
         {"no body", "<w:document xmlns:w=\"" + w + "\"/>", false},
         {"mismatched body end",
