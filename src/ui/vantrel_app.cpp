@@ -54,6 +54,7 @@ namespace vantrel::ui {
 namespace {
 
 // The publisher's web address, shown in the header bar and the disclaimer.
+constexpr int INITIAL_RESULTS_PANE_WIDTH = 640;
 constexpr std::string_view PUBLISHER_WEB_ADDRESS = "https://quorvit.example";
 
 constexpr std::string_view WINDOW_TITLE = "Vantrelツール Pro v3.0（精度向上版）｜Quorvit編集部";
@@ -443,6 +444,13 @@ void VantrelApp::setup_ui() {
     alert_canvas->setWidgetResizable(false);
     alert_canvas->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     alert_canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No horizontal scrolling at all: without a range, focus changes cannot shift the pane.
+    QScrollBar* h_bar = alert_canvas->horizontalScrollBar();
+    QObject::connect(h_bar, &QScrollBar::rangeChanged, h_bar, [h_bar](int, int max) {
+        if (max != 0) {
+            h_bar->setRange(0, 0);
+        }
+    });
     alert_canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     set_background(alert_canvas->viewport(), "#f7fafc");
     alert_frame = new QWidget();
@@ -480,7 +488,10 @@ void VantrelApp::setup_ui() {
     paned->addWidget(right_frame);
     paned->setStretchFactor(0, 4);
     paned->setStretchFactor(1, 6);
-    paned->setSizes({400, 600});
+    // Later width changes are shared 4 : 6. The first split gives the results pane the width a
+    // check card asks for (its score trace does not wrap), so that the score label and the copy
+    // button are visible without dragging the sash.
+    paned->setSizes({INITIAL_RESULTS_PANE_WIDTH, 1350 - INITIAL_RESULTS_PANE_WIDTH});
 
     // Wheel turns anywhere in the application scroll the results pane.
     QCoreApplication::instance()->installEventFilter(hooks_.get());
