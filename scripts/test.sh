@@ -19,8 +19,17 @@ run_suite() {
         cat "$dir/build.log"
         exit 1
     fi
-    ctest --test-dir "$dir" --output-on-failure -j"$JOBS"
+    ctest --test-dir "$dir" --output-on-failure -j"$JOBS" | tee "$dir/ctest.log"
+    local line
+    line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/ctest.log" | tail -n 1)
+    local total failed
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    failed=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+    PASSED=$((PASSED + total - failed))
+    FAILED=$((FAILED + failed))
 }
+PASSED=0
+FAILED=0
 
 echo "== Release build, warnings as errors =="
 run_suite build/ci -DCMAKE_BUILD_TYPE=Release
@@ -34,3 +43,6 @@ if [ "${CI:-}" = "true" ] || [ "${VANTREL_FUZZ_SECONDS:-0}" != "0" ]; then
     echo "== Fuzzing the document reader =="
     ./fuzz/run.sh "${VANTREL_FUZZ_SECONDS:-60}"
 fi
+
+# One closing line over both builds.
+echo "tests: $PASSED passed, $FAILED failed"
