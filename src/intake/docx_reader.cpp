@@ -470,7 +470,8 @@ private:
         for (pugi::xml_attribute attr = node.first_attribute(); attr;
              attr = attr.next_attribute()) {
             const char* name = attr.name();
-            if (std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) {
+            if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0 ||
+                (name[5] != '\0' && name[5] != ':')) {
                 continue;
             }
             if (scope == nullptr) {

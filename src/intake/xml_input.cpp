@@ -161,20 +161,6 @@ void check_one(std::string_view xml, std::size_t& pos, std::string_view part_nam
     }
 }
 
-/// Eight bytes at a time: true when none of them needs a closer look, that is none is a
-/// control character, non-ASCII or '&'. May say false for plain bytes (the caller then goes
-/// byte by byte), never true for a special one.
-inline bool plain_word(std::string_view xml, std::size_t pos) noexcept {
-    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
-    std::uint64_t word = 0;
-    std::memcpy(&word, xml.data() + pos, sizeof word);
-    const std::uint64_t amp = word ^ (ONES * '&');
-    const std::uint64_t special =
-        (word & HIGHS) | ((word - ONES * 0x20) & ~word & HIGHS) | ((amp - ONES) & ~amp & HIGHS);
-    return special == 0;
-}
-
 /// Checks the characters of [begin, end); references are not expanded there.
 void check_chars(std::string_view xml, std::size_t begin, std::size_t end,
                  std::string_view part_name) {
@@ -242,18 +228,34 @@ void check_reference(std::string_view xml, std::size_t& pos, std::string_view pa
     }
 }
 
-/// Checks characters and character references in [begin, end) of text.
-void check_text(std::string_view xml, std::size_t begin, std::size_t end,
-                std::string_view part_name) {
-    std::size_t pos = begin;
-    while (pos < end) {
-        if (pos + 8 <= end && plain_word(xml, pos)) {
-            pos += 8;
-            continue;
+/// Checks characters and character references from `pos` up to the first `stop` byte
+/// ('<' or '>'), and returns where that byte is (the end of `xml` when there is none).
+std::size_t check_until(std::string_view xml, std::size_t pos, char stop,
+                        std::string_view part_name) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    const auto zero_byte = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
+    const std::uint64_t amp_bytes = ONES * static_cast<unsigned char>('&');
+    const std::uint64_t stop_bytes = ONES * static_cast<unsigned char>(stop);
+    while (pos < xml.size()) {
+        if (pos + 8 <= xml.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, xml.data() + pos, sizeof word);
+            const std::uint64_t special = (word & HIGHS) | ((word - ONES * 0x20) & ~word & HIGHS) |
+                                          zero_byte(word ^ amp_bytes) |
+                                          zero_byte(word ^ stop_bytes);
+            if (special == 0) {
+                pos += 8;
+                continue;
+            }
         }
-        const auto byte = static_cast<unsigned char>(xml[pos]);
-        if (byte == '&' && pos + 1 < end && xml[pos + 1] == '#') {
-            check_reference(xml.substr(0, end), pos, part_name);
+        const char c = xml[pos];
+        if (c == stop) {
+            return pos;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '&' && pos + 1 < xml.size() && xml[pos + 1] == '#') {
+            check_reference(xml, pos, part_name);
             continue;
         }
         if (byte >= 0x20 && byte < 0x80) {
@@ -262,6 +264,7 @@ void check_text(std::string_view xml, std::size_t begin, std::size_t end,
         }
         check_one(xml, pos, part_name);
     }
+    return xml.size();
 }
 
 /// The element name of a start or end tag whose name starts at `pos`.
@@ -298,10 +301,9 @@ Skeleton scan(std::string_view xml, std::string_view part_name) {
 
     std::size_t pos = 0;
     while (pos < xml.size()) {
-        const std::size_t lt = xml.find('<', pos);
-        const std::size_t text_end = lt == std::string_view::npos ? xml.size() : lt;
+        const std::size_t text_end = check_until(xml, pos, '<', part_name);
+        const std::size_t lt = text_end == xml.size() ? std::string_view::npos : text_end;
         if (text_end > pos) {
-            check_text(xml, pos, text_end, part_name);
             // Character data is allowed only inside the root.
             if ((depth == 0) &&
                 xml.substr(pos, text_end - pos).find_first_not_of(" \t\r\n") !=
@@ -344,9 +346,7 @@ Skeleton scan(std::string_view xml, std::string_view part_name) {
         // A start or end tag. Its end is taken to be the next '>': Word escapes '>' in
         // attribute values, and where another producer does not, the slices this scan plans
         // fail to parse and the whole part is parsed at once instead.
-        std::size_t end = xml.find('>', pos + 1);
-        end = end == std::string_view::npos ? xml.size() : end;
-        check_text(xml, pos + 1, end, part_name);
+        const std::size_t end = check_until(xml, pos + 1, '>', part_name);
         if (end >= xml.size()) {
             plain = false;
             break;
