@@ -27,7 +27,29 @@ constexpr std::string_view REL_OFFICE_DOCUMENT_STRICT =
     throw IntakeError(kind, message);
 }
 
+/// A reader's words for what libzip reports; libzip's own (English) text for the rare rest.
 std::string zip_error_text(int code) {
+    switch (code) {
+    case ZIP_ER_CRC:
+        return "CRC が一致しません";
+    case ZIP_ER_NOZIP:
+        return "ZIP アーカイブの目録が見つかりません";
+    case ZIP_ER_INCONS:
+        return "ZIP アーカイブの構造に矛盾があります";
+    case ZIP_ER_EOF:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return "データが途中で切れています";
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return "圧縮データが壊れています";
+    case ZIP_ER_COMPNOTSUPP:
+        return "対応していない圧縮方式です";
+    case ZIP_ER_MULTIDISK:
+        return "分割された ZIP アーカイブには対応していません";
+    default:
+        break;
+    }
     zip_error_t error;
     zip_error_init_with_code(&error, code);
     std::string text = zip_error_strerror(&error);
@@ -72,7 +94,7 @@ Archive open_archive(std::string_view bytes) {
     if (archive == nullptr) {
         zip_source_free(source);
         const int code = zip_error_code_zip(&error);
-        const std::string detail = zip_error_strerror(&error);
+        const std::string detail = zip_error_text(code);
         zip_error_fini(&error);
         if (code == ZIP_ER_NOZIP && !bytes.starts_with(ZIP_LOCAL_HEADER)) {
             fail(IntakeErrorKind::NotDocx,
@@ -123,8 +145,7 @@ PartBuffer read_entry(zip_t* archive, zip_uint64_t index, std::size_t max_bytes,
         const zip_int64_t got = zip_fread(file.get(), into, CHUNK);
         if (got < 0) {
             const int code = zip_error_code_zip(zip_file_get_error(file.get()));
-            const std::string reason =
-                code == ZIP_ER_CRC ? "CRC が一致しません" : zip_error_text(code);
+            const std::string reason = zip_error_text(code);
             fail(IntakeErrorKind::DamagedArchive, "ファイルが壊れています（" +
                                                       std::string(part_name) +
                                                       " を展開できません: " + reason + "）。");
