@@ -3,8 +3,13 @@
 #include "intake/extract.hpp"
 #include "intake/text.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace vantrel::intake::detail {
 
@@ -228,43 +233,72 @@ void check_reference(std::string_view xml, std::size_t& pos, std::string_view pa
     }
 }
 
+/// Position of the first byte from `pos` on that needs a closer look: a control character,
+/// a non-ASCII byte, '&' or `stop`; the end of `xml` when there is none. Sixteen bytes at a
+/// time where SSE2 is there (every x86-64), eight elsewhere.
+std::size_t skip_plain(std::string_view xml, std::size_t pos, char stop) noexcept {
+    const char* data = xml.data();
+    const std::size_t size = xml.size();
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i below_space = _mm_set1_epi8(0x20); // signed: also every byte >= 0x80
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i stops = _mm_set1_epi8(stop);
+    while (pos + 16 <= size) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const __m128i special =
+            _mm_or_si128(_mm_cmplt_epi8(block, below_space),
+                         _mm_or_si128(_mm_cmpeq_epi8(block, amp), _mm_cmpeq_epi8(block, stops)));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if (mask != 0) {
+            return pos + static_cast<std::size_t>(std::countr_zero(mask));
+        }
+        pos += 16;
+    }
+#else
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    const auto zero_byte = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
+    while (pos + 8 <= size) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + pos, sizeof word);
+        const std::uint64_t special = (word & HIGHS) | ((word - ONES * 0x20) & ~word & HIGHS) |
+                                      zero_byte(word ^ (ONES * '&')) |
+                                      zero_byte(word ^ (ONES * static_cast<unsigned char>(stop)));
+        if (special != 0) {
+            break;
+        }
+        pos += 8;
+    }
+#endif
+    while (pos < size) {
+        const auto byte = static_cast<unsigned char>(data[pos]);
+        if (byte < 0x20 || byte >= 0x80 || byte == '&' || data[pos] == stop) {
+            return pos;
+        }
+        ++pos;
+    }
+    return size;
+}
+
 /// Checks characters and character references from `pos` up to the first `stop` byte
 /// ('<' or '>'), and returns where that byte is (the end of `xml` when there is none).
 std::size_t check_until(std::string_view xml, std::size_t pos, char stop,
                         std::string_view part_name) {
-    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
-    const auto zero_byte = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
-    const std::uint64_t amp_bytes = ONES * static_cast<unsigned char>('&');
-    const std::uint64_t stop_bytes = ONES * static_cast<unsigned char>(stop);
-    while (pos < xml.size()) {
-        if (pos + 8 <= xml.size()) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, xml.data() + pos, sizeof word);
-            const std::uint64_t special = (word & HIGHS) | ((word - ONES * 0x20) & ~word & HIGHS) |
-                                          zero_byte(word ^ amp_bytes) |
-                                          zero_byte(word ^ stop_bytes);
-            if (special == 0) {
-                pos += 8;
-                continue;
-            }
-        }
-        const char c = xml[pos];
-        if (c == stop) {
+    for (;;) {
+        pos = skip_plain(xml, pos, stop);
+        if (pos >= xml.size() || xml[pos] == stop) {
             return pos;
         }
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '&' && pos + 1 < xml.size() && xml[pos + 1] == '#') {
-            check_reference(xml, pos, part_name);
-            continue;
-        }
-        if (byte >= 0x20 && byte < 0x80) {
-            ++pos;
+        if (xml[pos] == '&') {
+            if (pos + 1 < xml.size() && xml[pos + 1] == '#') {
+                check_reference(xml, pos, part_name);
+            } else {
+                ++pos;
+            }
             continue;
         }
         check_one(xml, pos, part_name);
     }
-    return xml.size();
 }
 
 /// The element name of a start or end tag whose name starts at `pos`.
@@ -317,6 +351,7 @@ Skeleton scan(std::string_view xml, std::string_view part_name) {
         }
         pos = lt;
         const std::string_view rest = xml.substr(pos);
+        const char second = pos + 1 < xml.size() ? xml[pos + 1] : '\0';
         const auto skip_to = [&](std::string_view opener, std::string_view closer) {
             const std::size_t body = pos + opener.size();
             std::size_t end = xml.find(closer, body);
@@ -327,21 +362,21 @@ Skeleton scan(std::string_view xml, std::string_view part_name) {
             check_chars(xml, body, end, part_name);
             pos = end == xml.size() ? end : end + closer.size();
         };
-        if (rest.starts_with("<!--")) {
-            skip_to("<!--", "-->");
-            continue;
+        if (second == '!') {
+            if (rest.starts_with("<!--")) {
+                skip_to("<!--", "-->");
+                continue;
+            }
+            if (rest.starts_with("<![CDATA[")) {
+                plain = plain && depth > 0;
+                skip_to("<![CDATA[", "]]>");
+                continue;
+            }
+            refuse_dtd(part_name);
         }
-        if (rest.starts_with("<![CDATA[")) {
-            plain = plain && depth > 0;
-            skip_to("<![CDATA[", "]]>");
-            continue;
-        }
-        if (rest.starts_with("<?")) {
+        if (second == '?') {
             skip_to("<?", "?>");
             continue;
-        }
-        if (rest.starts_with("<!")) {
-            refuse_dtd(part_name);
         }
         // A start or end tag. Its end is taken to be the next '>': Word escapes '>' in
         // attribute values, and where another producer does not, the slices this scan plans
@@ -352,8 +387,7 @@ Skeleton scan(std::string_view xml, std::string_view part_name) {
             break;
         }
         const std::size_t after = end + 1;
-        if (rest.starts_with("</")) {
-            const std::string_view name = tag_name(xml, pos + 2, end);
+        if (second == '/') {
             if (depth == 0) {
                 plain = false;
             } else {
@@ -362,18 +396,19 @@ Skeleton scan(std::string_view xml, std::string_view part_name) {
                     in_body = false;
                     body_done = true;
                     skeleton.content_end = pos;
-                    plain = plain && name == body_name;
+                    plain = plain && tag_name(xml, pos + 2, end) == body_name;
                 } else if (depth == 0) {
                     root_closed = true;
                     skeleton.root_end = after;
-                    plain = plain && name == root_name;
+                    plain = plain && tag_name(xml, pos + 2, end) == root_name;
                 }
             }
             pos = after;
             continue;
         }
         const bool empty = xml[end - 1] == '/';
-        const std::string_view name = tag_name(xml, pos + 1, end);
+        // Names matter only for the root and the body.
+        const std::string_view name = depth <= 1 ? tag_name(xml, pos + 1, end) : std::string_view();
         if (depth == 0) {
             if (root_seen) {
                 plain = false; // a second root: let the parser say so
