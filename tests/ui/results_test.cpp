@@ -2,6 +2,7 @@
 // the summary, category bars, check cards, next-action panels, sample toggles and alert cards.
 #include "ui/startup.hpp"
 #include "ui/vantrel_app.hpp"
+#include "ui/window_test_access.hpp"
 
 #include "catalogue/next_actions.hpp"
 #include "catalogue/tables.hpp"
@@ -31,18 +32,6 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-namespace vantrel::ui {
-
-// Lets a test hold the worker back, so that a load can be observed before its run.
-struct WindowTestAccess {
-    static void set_worker_starter(VantrelApp& app,
-                                   std::function<void(std::function<void()>)> starter) {
-        app.start_worker_ = std::move(starter);
-    }
-};
-
-} // namespace vantrel::ui
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the background analysis run.
 #include "ui/startup.hpp"
 #include "ui/vantrel_app.hpp"
+#include "ui/window_test_access.hpp"
 
 #include "catalogue/tables.hpp"
 #include "engine/review.hpp"
@@ -40,18 +41,6 @@
 #else
 #include <unistd.h>
 #endif
-
-namespace vantrel::ui {
-
-// The two seams of the window that the dialog seam does not cover.
-struct WindowTestAccess {
-    static void set_worker_starter(VantrelApp& app,
-                                   std::function<void(std::function<void()>)> starter) {
-        app.start_worker_ = std::move(starter);
-    }
-};
-
-} // namespace vantrel::ui
 
 namespace {
 
