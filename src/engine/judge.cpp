@@ -48,8 +48,14 @@ bool contains_any(std::string_view text, const WordList& list) noexcept {
                        [text](std::string_view word) { return contains(text, word); });
 }
 
+/// Bits set in `mask`. Without a POPCNT target std::popcount is a library call, and this runs
+/// for every block that has a hit.
 int hit_count(HitMask mask) noexcept {
-    return std::popcount(mask);
+    unsigned bits = mask;
+    bits -= (bits >> 1) & 0x5555u;
+    bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
+    bits = (bits + (bits >> 4)) & 0x0F0Fu;
+    return static_cast<int>((bits + (bits >> 8)) & 0x1Fu);
 }
 
 std::vector<std::string> hit_words(const WordList& list, HitMask mask) {

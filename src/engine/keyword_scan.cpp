@@ -66,19 +66,31 @@ KeywordScanner::KeywordScanner(std::span<const std::string_view> keywords, Path 
     // Spread the keywords over the buckets; a position is a candidate for a bucket when each
     // of its first fingerprint_ bytes has a low and a high nibble that some keyword of the
     // bucket has at that offset.
+    std::array<KeywordMask, BUCKETS> bucket_keywords{};
     std::size_t next = 0;
     for (std::size_t k = 0; k < count_; ++k) {
-        if (keywords_[k].empty())
+        const std::string_view word = keywords_[k];
+        if (word.empty())
             continue;
         const std::size_t bucket = next++ % BUCKETS;
-        bucket_keywords_[bucket][bucket_size_[bucket]++] = static_cast<std::uint8_t>(k);
+        bucket_keywords[bucket] |= KeywordMask{1} << k;
         const auto bit = static_cast<std::uint8_t>(1u << bucket);
         for (std::size_t j = 0; j < fingerprint_; ++j) {
-            const auto byte = static_cast<unsigned char>(keywords_[k][j]);
+            const auto byte = static_cast<unsigned char>(word[j]);
             lo_[j][byte & 0x0Fu] |= bit;
             hi_[j][byte >> 4] |= bit;
         }
+        // Copied bytewise, the head and its mask line up with a text window loaded the same
+        // way on either byte order.
+        const std::size_t head = std::min<std::size_t>(word.size(), sizeof(std::uint64_t));
+        constexpr unsigned char ONES[sizeof(std::uint64_t)] = {0xFF, 0xFF, 0xFF, 0xFF,
+                                                               0xFF, 0xFF, 0xFF, 0xFF};
+        std::memcpy(&head_[k], word.data(), head);
+        std::memcpy(&head_mask_[k], ONES, head);
     }
+    for (std::size_t bits = 1; bits < lane_keywords_.size(); ++bits)
+        lane_keywords_[bits] = lane_keywords_[bits & (bits - 1)] |
+                               bucket_keywords[static_cast<std::size_t>(std::countr_zero(bits))];
 }
 
 KeywordMask KeywordScanner::scan_plain(std::string_view text) const noexcept {
@@ -90,26 +102,33 @@ KeywordMask KeywordScanner::scan_plain(std::string_view text) const noexcept {
 }
 
 KeywordMask KeywordScanner::verify_lanes(std::string_view text, std::size_t base,
-                                         std::uint32_t hits, const std::uint8_t* lanes,
+                                         std::uint64_t hits, const std::uint8_t* lanes,
                                          KeywordMask found) const noexcept {
+    const char* data = text.data();
     while (hits != 0) {
         const auto lane = static_cast<std::size_t>(std::countr_zero(hits));
         hits &= hits - 1;
+        KeywordMask wanted = lane_keywords_[lanes[lane]] & ~found;
+        if (wanted == 0)
+            continue;
         const std::size_t pos = base + lane;
         const std::size_t room = text.size() - pos;
-        unsigned buckets = lanes[lane];
-        while (buckets != 0) {
-            const auto bucket = static_cast<std::size_t>(std::countr_zero(buckets));
-            buckets &= buckets - 1;
-            for (std::size_t i = 0; i < bucket_size_[bucket]; ++i) {
-                const std::size_t k = bucket_keywords_[bucket][i];
-                const KeywordMask bit = KeywordMask{1} << k;
-                const std::string_view word = keywords_[k];
-                if ((found & bit) == 0 && word.size() <= room &&
-                    same_bytes(text.data() + pos, word.data(), word.size()))
-                    found |= bit;
-            }
-        }
+        // Bytes past the text's end stay zero; the size test below settles any keyword they
+        // would cut short.
+        std::uint64_t window = 0;
+        std::memcpy(&window, data + pos, std::min(room, sizeof window));
+        do {
+            const auto k = static_cast<std::size_t>(std::countr_zero(wanted));
+            wanted &= wanted - 1;
+            if ((window & head_mask_[k]) != head_[k])
+                continue;
+            const std::string_view word = keywords_[k];
+            if (word.size() <= room &&
+                (word.size() <= sizeof window ||
+                 same_bytes(data + pos + sizeof window, word.data() + sizeof window,
+                            word.size() - sizeof window)))
+                found |= KeywordMask{1} << k;
+        } while (wanted != 0);
     }
     return found;
 }
@@ -145,11 +164,20 @@ KeywordScanner::Path KeywordScanner::best_path() noexcept {
 
 #if VANTREL_SCAN_X86
 
-// Both kernels read each byte once: full vectors while they fit, then one last vector that
-// ends at the text's end and overlaps the previous one, its already-scanned lanes masked off.
-// Only a text shorter than one vector is copied, zero-padded; no keyword holds a zero byte, so
-// the padding never matches.
+// The kernels filter full vectors (the AVX2 one pairs of vectors, with one branch per pair)
+// while they fit, then one last vector or pair that ends at the text's end and overlaps the
+// previous one, its already-scanned lanes masked off; an overlapping lane gets the same bucket
+// bits twice. Only a text shorter than one vector is copied, zero-padded; no keyword holds a
+// zero byte, so the padding never matches.
 struct KeywordScanner::Kernels {
+    /// The first fingerprint byte the filter tests. With three bytes it skips the first: in
+    /// Japanese text that is the lead byte of nearly every character (E3 to E9) and tells the
+    /// keywords apart hardly at all, while the two continuation bytes after it do, and a
+    /// continuation byte can only follow a lead byte or another continuation byte, so the
+    /// filter still keeps to character starts almost everywhere. Two loads instead of three.
+    template <std::size_t Fingerprint>
+    static constexpr std::size_t FIRST = Fingerprint == 3 ? 1 : 0;
+
     /// Bucket bits of the 16 start positions at `p` into `lanes`; bit i of the result is set
     /// when lane i has any. Reads p[0] to p[15 + Fingerprint - 1].
     template <std::size_t Fingerprint>
@@ -157,7 +185,7 @@ struct KeywordScanner::Kernels {
     candidates(const char* p, const __m128i* lo, const __m128i* hi, std::uint8_t* lanes) noexcept {
         const __m128i nibble = _mm_set1_epi8(0x0F);
         __m128i result = _mm_set1_epi8(-1);
-        for (std::size_t j = 0; j < Fingerprint; ++j) {
+        for (std::size_t j = FIRST<Fingerprint>; j < Fingerprint; ++j) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
             const __m128i low = _mm_and_si128(bytes, nibble);
             const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
@@ -171,26 +199,6 @@ struct KeywordScanner::Kernels {
         return ~empty & 0xFFFFu;
     }
 
-    /// The same for 32 start positions; the nibble tables repeat in both 128-bit halves.
-    template <std::size_t Fingerprint>
-    VANTREL_TARGET_AVX2 static std::uint32_t
-    candidates(const char* p, const __m256i* lo, const __m256i* hi, std::uint8_t* lanes) noexcept {
-        const __m256i nibble = _mm256_set1_epi8(0x0F);
-        __m256i result = _mm256_set1_epi8(-1);
-        for (std::size_t j = 0; j < Fingerprint; ++j) {
-            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j));
-            const __m256i low = _mm256_and_si256(bytes, nibble);
-            const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
-            result = _mm256_and_si256(result, _mm256_and_si256(_mm256_shuffle_epi8(lo[j], low),
-                                                               _mm256_shuffle_epi8(hi[j], high)));
-        }
-        const auto empty = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(result, _mm256_setzero_si256())));
-        if (empty != 0xFFFFFFFFu)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), result);
-        return ~empty;
-    }
-
     template <std::size_t Fingerprint>
     VANTREL_TARGET_SSSE3 static KeywordMask text_ssse3(const KeywordScanner& s, const __m128i* lo,
                                                        const __m128i* hi,
@@ -200,13 +208,18 @@ struct KeywordScanner::Kernels {
         const std::size_t size = text.size();
         if (size < Fingerprint)
             return found;
-        std::uint8_t lanes[WIDTH];
+        std::uint8_t lanes[2 * WIDTH];
         const std::size_t starts = size - Fingerprint + 1; // where a fingerprint fits
         if (starts < WIDTH) {
             char padded[WIDTH + MAX_FINGERPRINT] = {};
             std::memcpy(padded, text.data(), size);
             const unsigned hits = candidates<Fingerprint>(padded, lo, hi, lanes);
             return s.verify_lanes(text, 0, hits & ((1u << starts) - 1), lanes, found);
+        }
+        if (starts < 2 * WIDTH) {
+            const std::uint32_t hits =
+                pair<Fingerprint>(text.data(), starts - WIDTH, lo, hi, lanes);
+            return hits != 0 ? s.verify_lanes(text, 0, hits, lanes, found) : found;
         }
         std::size_t pos = 0;
         for (; pos + WIDTH <= starts; pos += WIDTH) {
@@ -225,6 +238,75 @@ struct KeywordScanner::Kernels {
         return found;
     }
 
+    /// Bucket bits of the 16 start positions at `p`. Reads p[0] to p[15 + Fingerprint - 1].
+    template <std::size_t Fingerprint>
+    VANTREL_TARGET_SSSE3 static __m128i bucket_bits(const char* p, const __m128i* lo,
+                                                    const __m128i* hi) noexcept {
+        const __m128i nibble = _mm_set1_epi8(0x0F);
+        __m128i result = _mm_set1_epi8(-1);
+        for (std::size_t j = FIRST<Fingerprint>; j < Fingerprint; ++j) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+            const __m128i low = _mm_and_si128(bytes, nibble);
+            const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+            result = _mm_and_si128(
+                result, _mm_and_si128(_mm_shuffle_epi8(lo[j], low), _mm_shuffle_epi8(hi[j], high)));
+        }
+        return result;
+    }
+
+    /// 32 start positions from `p`: two vectors, at p and p + `second` (at most 16).
+    template <std::size_t Fingerprint>
+    VANTREL_TARGET_SSSE3 static std::uint32_t pair(const char* p, std::size_t second,
+                                                   const __m128i* lo, const __m128i* hi,
+                                                   std::uint8_t* lanes) noexcept {
+        const __m128i first = bucket_bits<Fingerprint>(p, lo, hi);
+        const __m128i next = bucket_bits<Fingerprint>(p + second, lo, hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + second), next);
+        const __m128i zero = _mm_setzero_si128();
+        const auto none_first =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, zero)));
+        const auto none_next =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, zero)));
+        return ((~none_first) & 0xFFFFu) | (((~none_next) & 0xFFFFu) << second);
+    }
+
+    /// 64 start positions from `p`: two vectors, at p and p + `second` (at most 32, so that
+    /// overlapping lanes get the same bucket bits twice). Bit i of the result stands for p + i.
+    template <std::size_t Fingerprint>
+    VANTREL_TARGET_AVX2 static std::uint64_t pair(const char* p, std::size_t second,
+                                                  const __m256i* lo, const __m256i* hi,
+                                                  std::uint8_t* lanes) noexcept {
+        const __m256i first = bucket_bits<Fingerprint>(p, lo, hi);
+        const __m256i next = bucket_bits<Fingerprint>(p + second, lo, hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), first);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + second), next);
+        const __m256i zero = _mm256_setzero_si256();
+        const auto none_first =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(first, zero)));
+        const auto none_next =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(next, zero)));
+        return std::uint64_t{~none_first} | (std::uint64_t{~none_next} << second);
+    }
+
+    /// Bucket bits of the 32 start positions at `p`. Reads p[0] to p[31 + Fingerprint - 1].
+    template <std::size_t Fingerprint>
+    VANTREL_TARGET_AVX2 static __m256i bucket_bits(const char* p, const __m256i* lo,
+                                                   const __m256i* hi) noexcept {
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        __m256i result = _mm256_set1_epi8(-1);
+        for (std::size_t j = FIRST<Fingerprint>; j < Fingerprint; ++j) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j));
+            const __m256i low = _mm256_and_si256(bytes, nibble);
+            const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble);
+            result = _mm256_and_si256(result, _mm256_and_si256(_mm256_shuffle_epi8(lo[j], low),
+                                                               _mm256_shuffle_epi8(hi[j], high)));
+        }
+        return result;
+    }
+
+    /// Texts of 32 start positions or more go 64 positions at a time, one branch for each
+    /// 64; the last 64 end at the text's end and overlap the previous ones.
     template <std::size_t Fingerprint>
     VANTREL_TARGET_AVX2 static KeywordMask
     text_avx2(const KeywordScanner& s, const __m256i* lo, const __m256i* hi, const __m128i* lo16,
@@ -234,11 +316,16 @@ struct KeywordScanner::Kernels {
         if (size < Fingerprint + WIDTH - 1)
             return text_ssse3<Fingerprint>(s, lo16, hi16, text);
         KeywordMask found = s.always_;
-        std::uint8_t lanes[WIDTH];
+        alignas(32) std::uint8_t lanes[2 * WIDTH];
         const std::size_t starts = size - Fingerprint + 1;
+        const char* data = text.data();
+        if (starts < 2 * WIDTH) {
+            const std::uint64_t hits = pair<Fingerprint>(data, starts - WIDTH, lo, hi, lanes);
+            return hits != 0 ? s.verify_lanes(text, 0, hits, lanes, found) : found;
+        }
         std::size_t pos = 0;
-        for (; pos + WIDTH <= starts; pos += WIDTH) {
-            const std::uint32_t hits = candidates<Fingerprint>(text.data() + pos, lo, hi, lanes);
+        for (; pos + 2 * WIDTH <= starts; pos += 2 * WIDTH) {
+            const std::uint64_t hits = pair<Fingerprint>(data + pos, WIDTH, lo, hi, lanes);
             if (hits != 0) {
                 found = s.verify_lanes(text, pos, hits, lanes, found);
                 if (found == s.all_)
@@ -246,10 +333,11 @@ struct KeywordScanner::Kernels {
             }
         }
         if (pos < starts) {
-            const std::size_t last = starts - WIDTH;
-            const std::uint32_t hits = candidates<Fingerprint>(text.data() + last, lo, hi, lanes);
-            found = s.verify_lanes(text, last, hits & ~((std::uint32_t{1} << (pos - last)) - 1),
-                                   lanes, found);
+            const std::size_t last = starts - 2 * WIDTH;
+            const std::uint64_t hits = pair<Fingerprint>(data + last, WIDTH, lo, hi, lanes) &
+                                       (~std::uint64_t{0} << (pos - last));
+            if (hits != 0)
+                found = s.verify_lanes(text, last, hits, lanes, found);
         }
         return found;
     }

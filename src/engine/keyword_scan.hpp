@@ -21,8 +21,8 @@ using KeywordMask = std::uint32_t;
 /// allocates nothing and never fails.
 ///
 /// The fast paths filter 16 or 32 start positions at a time with nibble tables over the first
-/// bytes of the keywords (up to three), then compare the keywords only where the filter lets a
-/// position through.
+/// bytes of the keywords (up to three; of three, the SIMD paths test the last two), then compare
+/// the keywords only where the filter lets a position through.
 class KeywordScanner {
 public:
     static constexpr std::size_t MAX_KEYWORDS = 32;
@@ -53,7 +53,6 @@ public:
 
 private:
     static constexpr std::size_t BUCKETS = 8;
-    static constexpr std::size_t MAX_PER_BUCKET = MAX_KEYWORDS / BUCKETS;
     static constexpr std::size_t MAX_FINGERPRINT = 3;
 
     struct Kernels; // the vectorised loops, defined with the instruction sets they need
@@ -63,7 +62,7 @@ private:
     void run(std::size_t count, TextAt text_at, Put put) const noexcept;
     /// Confirms the candidate positions base + lane (bit `lane` of `hits`) against the keywords
     /// of the buckets in lanes[lane]; returns `found` with the confirmed keywords added.
-    KeywordMask verify_lanes(std::string_view text, std::size_t base, std::uint32_t hits,
+    KeywordMask verify_lanes(std::string_view text, std::size_t base, std::uint64_t hits,
                              const std::uint8_t* lanes, KeywordMask found) const noexcept;
 
     std::array<std::string_view, MAX_KEYWORDS> keywords_{};
@@ -75,9 +74,14 @@ private:
     // nibble there.
     alignas(16) std::array<std::array<std::uint8_t, 16>, MAX_FINGERPRINT> lo_{};
     alignas(16) std::array<std::array<std::uint8_t, 16>, MAX_FINGERPRINT> hi_{};
-    std::size_t fingerprint_ = 0; ///< bytes filtered per position: min(3, shortest keyword)
-    std::array<std::array<std::uint8_t, MAX_PER_BUCKET>, BUCKETS> bucket_keywords_{};
-    std::array<std::uint8_t, BUCKETS> bucket_size_{};
+    std::size_t fingerprint_ = 0; ///< bytes a fingerprint spans: min(3, shortest keyword)
+    /// The keywords a position may start, for each combination of bucket bits the filter
+    /// gives it.
+    std::array<KeywordMask, 1u << BUCKETS> lane_keywords_{};
+    /// Each keyword's first (up to) eight bytes, and the mask that keeps them, for a one-load
+    /// first comparison.
+    std::array<std::uint64_t, MAX_KEYWORDS> head_{};
+    std::array<std::uint64_t, MAX_KEYWORDS> head_mask_{};
 };
 
 } // namespace vantrel::engine::detail
