@@ -1,6 +1,7 @@
 #include "catalogue/next_actions.hpp"
 #include "catalogue/next_actions_table.hpp"
 #include "catalogue/tables.hpp"
+#include "check_ids.hpp"
 
 #include <gtest/gtest.h>
 
@@ -105,15 +106,6 @@ std::string line_kinds(const std::vector<std::string_view>& lines) {
     return kinds;
 }
 
-std::vector<std::string_view> catalogue_ids() {
-    std::vector<std::string_view> ids;
-    for (const ContractType& type : CONTRACT_TYPES)
-        for (const Category& category : type.checks)
-            for (const CheckItem& item : category.items)
-                ids.push_back(item.id);
-    return ids;
-}
-
 std::string_view type_of(std::string_view id) {
     for (const ContractType& type : CONTRACT_TYPES)
         for (const Category& category : type.checks)
@@ -124,7 +116,7 @@ std::string_view type_of(std::string_view id) {
 }
 
 TEST(NextActions, RowsFollowCatalogueOrderAndShape) {
-    const std::vector<std::string_view> ids = catalogue_ids();
+    const std::vector<std::string_view> ids = all_check_ids();
     ASSERT_EQ(ids.size(), NEXT_ACTIONS.size());
     for (std::size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(NEXT_ACTIONS[i].id, ids[i]) << "row " << i;

@@ -1,4 +1,5 @@
 #include "catalogue/tables.hpp"
+#include "check_ids.hpp"
 
 #include "engine/keyword_rules.hpp"
 #include "intake/text.hpp"
@@ -12,15 +13,6 @@
 
 namespace vantrel::catalogue {
 namespace {
-
-std::vector<std::string_view> all_check_ids() {
-    std::vector<std::string_view> ids;
-    for (const ContractType& type : CONTRACT_TYPES)
-        for (const Category& category : type.checks)
-            for (const CheckItem& item : category.items)
-                ids.push_back(item.id);
-    return ids;
-}
 
 const Category* category_holding(const ContractType& type, std::string_view id) {
     for (const Category& category : type.checks)
