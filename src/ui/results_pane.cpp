@@ -6,6 +6,8 @@
 // hidden element (a closed sample panel) takes neither space nor margin.
 #include "ui/vantrel_app.hpp"
 
+#include "ui/style.hpp"
+
 #include "catalogue/contract_types.hpp"
 #include "catalogue/next_actions.hpp"
 #include "engine/review.hpp"
@@ -63,9 +65,6 @@ constexpr std::string_view ALERT_HEADER_PREFIX = "⚠\uFE0F アラート (";
 constexpr std::string_view CAUTION_HEADER_PREFIX = "🟡 注意 (";
 constexpr std::string_view HEADER_COUNT_SUFFIX = "件)";
 
-constexpr std::string_view UI_FONT = "Meiryo UI";
-constexpr std::string_view LOG_FONT = "Consolas";
-
 /// Colours and icon of one alert level.
 struct AlertTheme {
     std::string_view ring;
@@ -89,32 +88,12 @@ std::string cat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
-enum class Style { plain, bold, underline };
-
-QFont make_font(std::string_view family, int point_size, Style style = Style::plain) {
-    QFont font(qs(family), point_size);
-    font.setBold(style == Style::bold);
-    font.setUnderline(style == Style::underline);
-    return font;
-}
-
-QFont ui_font(int point_size, Style style = Style::plain) {
-    return make_font(UI_FONT, point_size, style);
-}
-
-QColor colour(std::string_view name) {
-    return QColor(QLatin1String(name.data(), static_cast<qsizetype>(name.size())));
-}
-
-/// Gives `widget` a filled background and, when `fg` is set, a text colour.
-void paint(QWidget* widget, std::string_view bg, std::string_view fg = {}) {
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Window, colour(bg));
-    if (!fg.empty())
-        pal.setColor(QPalette::WindowText, colour(fg));
-    widget->setPalette(pal);
-    widget->setAutoFillBackground(true);
-}
+using style::colour;
+using style::make_font;
+using style::paint;
+using style::ui_font;
+using Style = style::FontStyle;
+using style::LOG_FONT;
 
 /// A frame whose children stack top to bottom (or side by side) with the given inner margin.
 template <typename Layout = QVBoxLayout>

@@ -1,5 +1,7 @@
 #include "ui/startup.hpp"
 
+#include "ui/style.hpp"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QString>
@@ -38,16 +40,17 @@ void install_font_substitutions() {
     const QStringList families = QFontDatabase::families();
     // Noto Sans CJK carries the Japanese glyphs, Noto Color Emoji the card icons; Qt tries the
     // substitutes in order for every character the first one lacks.
-    if (!families.contains(QStringLiteral("Meiryo UI"))) {
-        QFont::insertSubstitutions(QStringLiteral("Meiryo UI"), {QStringLiteral("Noto Sans CJK JP"),
-                                                                 QStringLiteral("Noto Color Emoji"),
-                                                                 QStringLiteral("DejaVu Sans")});
+    const QString ui_family = style::family_name(style::UI_FONT);
+    const QString log_family = style::family_name(style::LOG_FONT);
+    if (!families.contains(ui_family)) {
+        QFont::insertSubstitutions(ui_family, {QStringLiteral("Noto Sans CJK JP"),
+                                               QStringLiteral("Noto Color Emoji"),
+                                               QStringLiteral("DejaVu Sans")});
     }
-    if (!families.contains(QStringLiteral("Consolas"))) {
-        QFont::insertSubstitutions(QStringLiteral("Consolas"),
-                                   {QStringLiteral("DejaVu Sans Mono"),
-                                    QStringLiteral("Noto Sans Mono CJK JP"),
-                                    QStringLiteral("Noto Color Emoji")});
+    if (!families.contains(log_family)) {
+        QFont::insertSubstitutions(log_family, {QStringLiteral("DejaVu Sans Mono"),
+                                                QStringLiteral("Noto Sans Mono CJK JP"),
+                                                QStringLiteral("Noto Color Emoji")});
     }
 }
 

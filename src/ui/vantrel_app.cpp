@@ -1,6 +1,8 @@
 // Main window: layout, loading and the document view, and the background analysis run.
 #include "ui/vantrel_app.hpp"
 
+#include "ui/style.hpp"
+
 #include "catalogue/tables.hpp"
 #include "engine/judge.hpp"
 #include "engine/review.hpp"
@@ -93,7 +95,6 @@ constexpr std::array<LegendEntry, 3> LEGEND = {{
     {"❌ No", "#e53e3e"},
 }};
 
-constexpr const char* FONT_FAMILY = "Meiryo UI";
 // X11 "gray".
 constexpr const char* GRAY = "#bebebe";
 
@@ -108,21 +109,8 @@ constexpr int JUMP_HIGHLIGHT_MS = 2000;
 // The progress bar shows tenths of a percent, so that fractional progress values show.
 constexpr int PROGRESS_SCALE = 10;
 
-enum class FontStyle { Normal, Bold, Underline };
-
-QFont ui_font(int points, FontStyle style = FontStyle::Normal) {
-    QFont font(QString::fromLatin1(FONT_FAMILY), points);
-    font.setBold(style == FontStyle::Bold);
-    font.setUnderline(style == FontStyle::Underline);
-    return font;
-}
-
-void set_background(QWidget* widget, const char* colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(QString::fromLatin1(colour)));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
+using style::FontStyle;
+using style::ui_font;
 
 QLabel* make_label(QWidget* parent, std::string_view text, const char* fg, const QFont& font) {
     auto* label = new QLabel(qs(text), parent);
@@ -135,7 +123,7 @@ QLabel* make_label(QWidget* parent, std::string_view text, const char* fg, const
 
 QTextCharFormat header_format() {
     QTextCharFormat format;
-    format.setFontFamilies({QString::fromLatin1(FONT_FAMILY)});
+    format.setFontFamilies({style::family_name(style::UI_FONT)});
     format.setFontPointSize(10);
     format.setFontWeight(QFont::Bold);
     format.setForeground(QColor(QString::fromLatin1(HEADER_FG)));
@@ -332,12 +320,12 @@ void VantrelApp::setup_ui() {
     // Header bar.
     auto* head = new QWidget(central);
     head->setObjectName(QStringLiteral("head"));
-    set_background(head, "#1a202c");
+    style::paint(head, "#1a202c");
     head->setMinimumHeight(50);
     auto* head_layout = new QHBoxLayout(head);
     head_layout->setContentsMargins(15, 10, 15, 10);
     head_layout->setSpacing(0);
-    head_layout->addWidget(make_label(head, HEADER_TITLE, "white", ui_font(14, FontStyle::Bold)));
+    head_layout->addWidget(make_label(head, HEADER_TITLE, "white", ui_font(14, FontStyle::bold)));
     head_layout->addStretch(1);
     head_layout->addWidget(
         make_label(head, std::string(HEADER_PUBLISHER) + std::string(PUBLISHER_WEB_ADDRESS),
@@ -353,7 +341,7 @@ void VantrelApp::setup_ui() {
 
     auto* open_btn = new QPushButton(qs(OPEN_BUTTON_TEXT), ctrl);
     open_btn->setObjectName(QStringLiteral("open_btn"));
-    open_btn->setFont(ui_font(10, FontStyle::Bold));
+    open_btn->setFont(ui_font(10, FontStyle::bold));
     open_btn->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: #3182ce; color: white; border: 1px solid #2c5282;"
         " padding: 4px 10px; }"
@@ -405,13 +393,13 @@ void VantrelApp::setup_ui() {
     for (const LegendEntry& entry : LEGEND) {
         legend_layout->addSpacing(5);
         legend_layout->addWidget(
-            make_label(legend, entry.text, entry.colour.data(), ui_font(9, FontStyle::Bold)));
+            make_label(legend, entry.text, entry.colour.data(), ui_font(9, FontStyle::bold)));
         legend_layout->addSpacing(5);
     }
     right_layout->addWidget(legend);
     auto* disclaimer_btn = new QPushButton(qs(DISCLAIMER_BUTTON_TEXT), right_tools);
     disclaimer_btn->setObjectName(QStringLiteral("disclaimer_btn"));
-    disclaimer_btn->setFont(ui_font(9, FontStyle::Bold));
+    disclaimer_btn->setFont(ui_font(9, FontStyle::bold));
     disclaimer_btn->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: #edf2f7; color: #2d3748; border: 2px groove #cbd5e0;"
         " padding: 3px 10px; }"));
@@ -434,7 +422,7 @@ void VantrelApp::setup_ui() {
 
     auto* left_frame = new QWidget(paned);
     left_frame->setObjectName(QStringLiteral("left_frame"));
-    set_background(left_frame, "#f7fafc");
+    style::paint(left_frame, "#f7fafc");
     auto* left_layout = new QHBoxLayout(left_frame);
     left_layout->setContentsMargins(0, 0, 0, 0);
     left_layout->setSpacing(0);
@@ -452,7 +440,7 @@ void VantrelApp::setup_ui() {
         }
     });
     alert_canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    set_background(alert_canvas->viewport(), "#f7fafc");
+    style::paint(alert_canvas->viewport(), "#f7fafc");
     alert_frame = new QWidget();
     alert_frame->setObjectName(QStringLiteral("alert_frame"));
     auto* frame_layout = new QVBoxLayout(alert_frame);
@@ -463,12 +451,12 @@ void VantrelApp::setup_ui() {
     // scroll area follows the frame's size: the scroll region always covers the content.
     frame_layout->setSizeConstraint(QLayout::SetFixedSize);
     alert_canvas->setWidget(alert_frame);
-    set_background(alert_frame, "#f7fafc");
+    style::paint(alert_frame, "#f7fafc");
     left_layout->addWidget(alert_canvas);
 
     auto* right_frame = new QWidget(paned);
     right_frame->setObjectName(QStringLiteral("right_frame"));
-    set_background(right_frame, "white");
+    style::paint(right_frame, "white");
     auto* right_frame_layout = new QHBoxLayout(right_frame);
     right_frame_layout->setContentsMargins(0, 0, 0, 0);
     right_frame_layout->setSpacing(0);
