@@ -50,13 +50,15 @@ const NextAction* find_next_action(std::string_view check_id) noexcept {
     return nullptr;
 }
 
-const ActionList& actions_for(const NextAction& row, std::string_view decision) noexcept {
-    if (decision == "No")
+const ActionList& actions_for(const NextAction& row, Decision decision) noexcept {
+    switch (decision) {
+    case Decision::No:
         return row.No;
-    if (decision == "Review")
+    case Decision::Review:
         return row.Review;
-    if (decision == "Yes")
+    case Decision::Yes:
         return row.Yes;
+    }
     return EMPTY_LIST;
 }
 

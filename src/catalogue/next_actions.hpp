@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/decision.hpp"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -32,10 +34,10 @@ struct NextAction {
 /// The advice row of `check_id`, or nullptr when the catalogue has none.
 const NextAction* find_next_action(std::string_view check_id) noexcept;
 
-/// The action list keyed by a decision string ("No", "Review", "Yes"); an empty list for any
-/// other string.
-const ActionList& actions_for(const NextAction& row, std::string_view decision) noexcept;
+/// The action list of `decision`.
+const ActionList& actions_for(const NextAction& row, Decision decision) noexcept;
 
 } // namespace vantrel::catalogue
 
-// NEXT_ACTIONS itself (75 rows in catalogue order) is defined in "catalogue/next_actions_table.hpp".
+// NEXT_ACTIONS itself (75 rows in catalogue order) is defined in
+// "catalogue/next_actions_table.hpp".

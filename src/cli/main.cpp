@@ -37,11 +37,7 @@ Outcome screen_one(const std::string& file, const catalogue::ContractType* type,
         return {"== " + file + "\nエラー: " + e.what() + "\n\n", false};
     }
     if (type != nullptr) {
-        for (const auto& item : engine::flatten_run_items(*type)) {
-            engine::CheckResult r = engine::fast_keyword_judge_v2(item.id, item.text, s.blocks);
-            r.category = std::string(item.category);
-            s.results.insert_or_assign(std::move(r));
-        }
+        s.results = engine::run_review(*type, s.blocks);
     }
     if (json) {
         return {cli::json_line(cli::screening_json(s)) + '\n', true};

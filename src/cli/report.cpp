@@ -40,7 +40,7 @@ json result_json(const engine::CheckResult& r) {
     return {{"id", r.id},
             {"text", r.text},
             {"category", r.category},
-            {"decision", r.decision},
+            {"decision", std::string(catalogue::decision_text(r.decision))},
             {"reason", r.reason},
             {"score", r.score},
             {"must_hits", r.must_hits},
@@ -56,24 +56,6 @@ json raised_json(const std::vector<engine::RaisedAlert>& raised) {
                        {"trigger_ids", string_array(a.trigger_ids)}});
     }
     return out;
-}
-
-std::string_view icon_for(std::string_view decision) {
-    if (decision == engine::DECISION_YES) {
-        return "\u2705";
-    }
-    if (decision == engine::DECISION_REVIEW) {
-        return "\U0001F7E1";
-    }
-    return "\u274C";
-}
-
-// The label an evidence link shows: the article heading, or the 1-based block number.
-std::string evidence_label(const engine::Evidence& e) {
-    if (!e.article.empty()) {
-        return e.article;
-    }
-    return "項番" + std::to_string(e.block_idx + 1);
 }
 
 json rule_json(std::string_view id) {
@@ -194,10 +176,11 @@ std::string screening_text(const Screening& s) {
                 out << "\n📁 " << category.name << '\n';
                 header_written = true;
             }
-            out << "  " << icon_for(r.decision) << " [" << r.id << "] " << r.text << '\n';
+            out << "  " << catalogue::theme_for(r.decision).icon << " [" << r.id << "] " << r.text
+                << '\n';
             out << "     → " << r.reason << "  [SCORE:" << r.score << "]\n";
             for (std::size_t i = 0; i < r.evidence.size() && i < 2; ++i) {
-                out << "     ↪ [" << evidence_label(r.evidence[i]) << ']'
+                out << "     ↪ [" << engine::evidence_label(r.evidence[i]) << ']'
                     << (r.evidence[i].has_negation ? " ⚠否定語" : "") << '\n';
             }
         }

@@ -327,22 +327,22 @@ CheckResult fast_keyword_judge_v2(std::string_view check_id, std::string_view ch
         const std::string yes = std::to_string(rule.threshold_yes);
         const std::string keywords = keyword_text(result.must_hits, {});
         if (best_negated) {
-            result.decision = DECISION_REVIEW;
+            result.decision = Decision::Review;
             result.reason = keywords + "あり、ただし例外・否定表現を含むため要確認";
             result.log.push_back("🟡 スコア" + score + "≧" + yes + "だが否定語あり → Review");
         } else {
-            result.decision = DECISION_YES;
+            result.decision = Decision::Yes;
             result.reason = keywords + "を含む条項あり";
             result.log.push_back("✅ スコア" + score + "≧" + yes + " → Yes");
         }
     } else if (result.score >= rule.threshold_review) {
-        result.decision = DECISION_REVIEW;
+        result.decision = Decision::Review;
         result.reason = keyword_text(result.must_hits, result.should_hits) +
                         "に関連する記載はあるが、要件の充足は要確認";
         result.log.push_back("🟡 スコア" + score + "≧" +
                              std::to_string(rule.threshold_review) + " → Review");
     } else {
-        result.decision = DECISION_NO;
+        result.decision = Decision::No;
         result.reason = "関連条項が見当たりません";
         result.log.push_back("❌ スコア" + score + "<" + std::to_string(rule.threshold_review) +
                              " → No");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/decision.hpp"
 #include "intake/block.hpp"
 
 #include <cstddef>
@@ -10,9 +11,7 @@
 
 namespace vantrel::engine {
 
-inline constexpr std::string_view DECISION_YES = "Yes";
-inline constexpr std::string_view DECISION_REVIEW = "Review";
-inline constexpr std::string_view DECISION_NO = "No";
+using catalogue::Decision;
 
 /// One evidence block of a check result.
 struct Evidence {
@@ -28,7 +27,7 @@ struct Evidence {
 struct CheckResult {
     std::string id;
     std::string text;
-    std::string decision; ///< "Yes", "Review" or "No"
+    Decision decision = Decision::No;
     std::string reason;
     std::vector<Evidence> evidence; ///< 0 to 3 entries, best block first
     int score = 0;

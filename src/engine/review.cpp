@@ -13,6 +13,29 @@ std::vector<RunItem> flatten_run_items(const catalogue::ContractType& type) {
     return items;
 }
 
+CheckResultMap run_review(const catalogue::ContractType& type,
+                          std::span<const intake::Block> blocks, const ReviewProgress& on_item,
+                          std::stop_token stop) {
+    const std::vector<RunItem> items = flatten_run_items(type);
+    CheckResultMap results;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (stop.stop_requested())
+            break;
+        CheckResult result = fast_keyword_judge_v2(items[i].id, items[i].text, blocks);
+        result.category = std::string(items[i].category);
+        if (on_item)
+            on_item(i + 1, items.size(), result);
+        results.insert_or_assign(std::move(result));
+    }
+    return results;
+}
+
+std::string evidence_label(const Evidence& evidence) {
+    if (!evidence.article.empty())
+        return evidence.article;
+    return "項番" + std::to_string(evidence.block_idx + 1);
+}
+
 void CheckResultMap::insert_or_assign(CheckResult result) {
     const auto found = std::find_if(items_.begin(), items_.end(),
                                     [&](const CheckResult& r) { return r.id == result.id; });
@@ -34,12 +57,17 @@ namespace {
 template <class Results> DecisionCounts count_in(const Results& results) {
     DecisionCounts counts;
     for (const CheckResult& result : results) {
-        if (result.decision == DECISION_YES)
+        switch (result.decision) {
+        case Decision::Yes:
             ++counts.yes;
-        else if (result.decision == DECISION_REVIEW)
+            break;
+        case Decision::Review:
             ++counts.review;
-        else if (result.decision == DECISION_NO)
+            break;
+        case Decision::No:
             ++counts.no;
+            break;
+        }
     }
     return counts;
 }
@@ -64,9 +92,9 @@ AlertSelection select_alerts(std::span<const catalogue::AlertDefinition> definit
             const CheckResult* result = results.find(id);
             if (result == nullptr)
                 continue;
-            if (result->decision == DECISION_NO)
+            if (result->decision == Decision::No)
                 no.trigger_ids.push_back(id);
-            else if (result->decision == DECISION_REVIEW)
+            else if (result->decision == Decision::Review)
                 review.trigger_ids.push_back(id);
         }
         // One card per definition: any No trigger makes it an alert listing only those.

@@ -3,7 +3,10 @@
 #include "catalogue/contract_types.hpp"
 #include "engine/judge.hpp"
 
+#include <cstddef>
+#include <functional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +22,13 @@ struct RunItem {
 
 /// The type's categories and items in catalogue order, flattened (50, 12 or 13 items).
 std::vector<RunItem> flatten_run_items(const catalogue::ContractType& type);
+
+/// Called after each judged item with the 1-based count done, the item count and the result.
+using ReviewProgress =
+    std::function<void(std::size_t done, std::size_t total, const CheckResult& result)>;
+
+/// The label of an evidence link: the article heading, or "項番" and the 1-based block number.
+std::string evidence_label(const Evidence& evidence);
 
 /// Check id -> CheckResult that keeps insertion order (the run's order).
 class CheckResultMap {
@@ -36,14 +46,24 @@ private:
     std::vector<CheckResult> items_;
 };
 
+/// Judges every item of `type` against `blocks` in catalogue order, tagging each result with its
+/// category. `on_item` (may be empty) runs on the calling thread after each item. A stop request
+/// ends the run before the next item; the map then holds the items judged so far.
+CheckResultMap run_review(const catalogue::ContractType& type,
+                          std::span<const intake::Block> blocks, const ReviewProgress& on_item = {},
+                          std::stop_token stop = {});
+
 struct DecisionCounts {
     int yes = 0;
     int review = 0;
     int no = 0;
     int total() const noexcept { return yes + review + no; }
+    int of(Decision d) const noexcept {
+        return d == Decision::Yes ? yes : d == Decision::Review ? review : no;
+    }
 };
 
-/// Counts the results whose decision is exactly "Yes", "Review" and "No".
+/// Counts the results of each decision.
 DecisionCounts count_decisions(std::span<const CheckResult> results);
 DecisionCounts count_decisions(const CheckResultMap& results);
 

@@ -49,7 +49,6 @@ namespace {
 constexpr std::string_view SUMMARY_TOTAL_PREFIX = "📊 全";
 constexpr std::string_view SUMMARY_TOTAL_SUFFIX = "項目";
 constexpr std::string_view CATEGORY_PREFIX = "📁 ";
-constexpr std::string_view BLOCK_NUMBER_PREFIX = "項番";
 constexpr std::string_view NEGATION_MARK = " ⚠否定語";
 constexpr std::string_view JUMP_SUFFIX = " へジャンプ";
 constexpr std::string_view RISK_PREFIX = "⚠ リスク: ";
@@ -288,20 +287,13 @@ ClickLabel* make_link(QWidget* parent, const QString& text, std::string_view bg,
     return link;
 }
 
-/// "[第5条]" style label of an evidence entry: its article, else its 1-based block number.
-std::string evidence_label(const engine::Evidence& evidence) {
-    if (!evidence.article.empty())
-        return evidence.article;
-    return cat({BLOCK_NUMBER_PREFIX, std::to_string(evidence.block_idx + 1)});
-}
-
 std::string counts_text(const engine::DecisionCounts& counts) {
-    const auto icon = [](std::string_view decision) {
-        return VantrelApp::theme_for(decision).icon;
+    const auto icon = [](catalogue::Decision decision) {
+        return catalogue::theme_for(decision).icon;
     };
-    return cat({"(", icon(engine::DECISION_YES), std::to_string(counts.yes), "  ",
-                icon(engine::DECISION_REVIEW), std::to_string(counts.review), "  ",
-                icon(engine::DECISION_NO), std::to_string(counts.no), ")"});
+    return cat({"(", icon(catalogue::Decision::Yes), std::to_string(counts.yes), "  ",
+                icon(catalogue::Decision::Review), std::to_string(counts.review), "  ",
+                icon(catalogue::Decision::No), std::to_string(counts.no), ")"});
 }
 
 /// Lets pending layout work run, then sizes the frame to its content so that the scroll area
@@ -355,13 +347,13 @@ void VantrelApp::render_all_results(const catalogue::ContractType& type) {
             bar,
             qs(cat({SUMMARY_TOTAL_PREFIX, std::to_string(counts.total()), SUMMARY_TOTAL_SUFFIX})),
             ui_font(11, Style::bold), "#2d3748", bg, "summary_total"));
-        const std::pair<std::string_view, int> per_decision[] = {
-            {engine::DECISION_YES, counts.yes},
-            {engine::DECISION_REVIEW, counts.review},
-            {engine::DECISION_NO, counts.no},
+        const std::pair<catalogue::Decision, int> per_decision[] = {
+            {catalogue::Decision::Yes, counts.yes},
+            {catalogue::Decision::Review, counts.review},
+            {catalogue::Decision::No, counts.no},
         };
         for (const auto& [decision, count] : per_decision) {
-            const DecisionTheme& theme = theme_for(decision);
+            const DecisionTheme& theme = catalogue::theme_for(decision);
             QLabel* label = make_label(bar, qs(cat({"  ", theme.icon, " ", std::to_string(count)})),
                                        ui_font(10, Style::bold), theme.fg, bg, "summary_count");
             add(row, label, QMargins(3, 0, 3, 0));
@@ -401,8 +393,8 @@ void VantrelApp::render_all_results(const catalogue::ContractType& type) {
 void VantrelApp::render_check_result(const engine::CheckResult& result) {
     if (!alert_frame)
         return;
-    const std::string_view decision = result.decision;
-    const DecisionTheme& theme = theme_for(decision);
+    const catalogue::Decision decision = result.decision;
+    const DecisionTheme& theme = catalogue::theme_for(decision);
     const std::string_view bg = theme.bg;
 
     auto* card = new QFrame(alert_frame);
@@ -456,7 +448,7 @@ void VantrelApp::render_check_result(const engine::CheckResult& result) {
     for (std::size_t i = 0; i < shown; ++i) {
         const engine::Evidence& evidence = result.evidence[i];
         const std::string text =
-            cat({"  ↪ [", evidence_label(evidence), "]",
+            cat({"  ↪ [", engine::evidence_label(evidence), "]",
                  evidence.has_negation ? NEGATION_MARK : std::string_view{}, JUMP_SUFFIX});
         const auto block_idx = static_cast<long long>(evidence.block_idx);
         add(body, make_link(card, qs(text), bg, "evidence_link",
@@ -475,7 +467,7 @@ void VantrelApp::render_check_result(const engine::CheckResult& result) {
 }
 
 void VantrelApp::_render_next_action(QWidget* parent, std::string_view check_id,
-                                     std::string_view decision,
+                                     catalogue::Decision decision,
                                      const catalogue::NextAction& entry) {
     if (!parent)
         return;
@@ -483,7 +475,7 @@ void VantrelApp::_render_next_action(QWidget* parent, std::string_view check_id,
     QFrame* panel = make_frame(parent, bg, 6, 4, "next_action_panel");
     QBoxLayout* body = box_of(panel);
     const bool needs_attention =
-        decision == engine::DECISION_NO || decision == engine::DECISION_REVIEW;
+        decision == catalogue::Decision::No || decision == catalogue::Decision::Review;
 
     if (!entry.risk.empty() && needs_attention) {
         QLabel* risk = make_label(panel, qs(cat({RISK_PREFIX, entry.risk})), ui_font(8), "#c53030",
@@ -493,9 +485,9 @@ void VantrelApp::_render_next_action(QWidget* parent, std::string_view check_id,
 
     const catalogue::ActionList& actions = catalogue::actions_for(entry, decision);
     if (!actions.empty()) {
-        const std::string_view header = decision == engine::DECISION_NO       ? HEADER_NO
-                                        : decision == engine::DECISION_REVIEW ? HEADER_REVIEW
-                                                                              : HEADER_YES;
+        const std::string_view header = decision == catalogue::Decision::No       ? HEADER_NO
+                                        : decision == catalogue::Decision::Review ? HEADER_REVIEW
+                                                                                  : HEADER_YES;
         add(body,
             make_label(panel, qs(header), ui_font(8, Style::bold), "#2d3748", bg, "action_header"));
         for (const std::string_view action : actions) {
@@ -506,7 +498,7 @@ void VantrelApp::_render_next_action(QWidget* parent, std::string_view check_id,
     }
 
     if (entry.sample && !entry.sample->empty() && needs_attention) {
-        const std::string sample_key = cat({check_id, "_", decision});
+        const std::string sample_key = cat({check_id, "_", catalogue::decision_text(decision)});
         const std::string_view sample = *entry.sample;
         ClickLabel* sample_toggle = make_link(panel, qs(SAMPLE_SHOW), bg, "sample_toggle", {});
         add(body, sample_toggle, QMargins(0, 3, 0, 0));
@@ -585,16 +577,16 @@ void VantrelApp::render_alerts_section(std::span<const catalogue::AlertDefinitio
     const engine::AlertSelection selection = engine::select_alerts(alerts, check_results);
     struct Section {
         const std::vector<engine::RaisedAlert>& raised;
-        std::string_view level;
+        catalogue::Decision level;
         std::string_view bg;
         std::string_view prefix;
         std::string_view fg;
         const char* object_name;
     };
     const Section sections[] = {
-        {selection.alert, engine::DECISION_NO, "#fed7d7", ALERT_HEADER_PREFIX, ALERT_THEME.title,
-         "alert_header"},
-        {selection.caution, engine::DECISION_REVIEW, "#fefcbf", CAUTION_HEADER_PREFIX,
+        {selection.alert, catalogue::Decision::No, "#fed7d7", ALERT_HEADER_PREFIX,
+         ALERT_THEME.title, "alert_header"},
+        {selection.caution, catalogue::Decision::Review, "#fefcbf", CAUTION_HEADER_PREFIX,
          CAUTION_THEME.title, "caution_header"},
     };
     for (const Section& section : sections) {
@@ -614,10 +606,10 @@ void VantrelApp::render_alerts_section(std::span<const catalogue::AlertDefinitio
 
 void VantrelApp::_render_alert_card(const catalogue::AlertDefinition& definition,
                                     std::span<const std::string_view> trigger_ids,
-                                    std::string_view level) {
+                                    catalogue::Decision level) {
     if (!alert_frame)
         return;
-    const bool is_alert = level == engine::DECISION_NO;
+    const bool is_alert = level == catalogue::Decision::No;
     const AlertTheme& theme = is_alert ? ALERT_THEME : CAUTION_THEME;
     constexpr std::string_view bg = "white";
 
@@ -660,9 +652,10 @@ void VantrelApp::_render_alert_card(const catalogue::AlertDefinition& definition
                 const engine::Evidence& evidence = result->evidence[i];
                 const auto block_idx = static_cast<long long>(evidence.block_idx);
                 add(box_body,
-                    make_link(box, qs(cat({"  ↪ [", evidence_label(evidence), "]", JUMP_SUFFIX})),
-                              theme.box_bg, "evidence_link",
-                              [this, block_idx] { jump_to_block(block_idx); }),
+                    make_link(
+                        box, qs(cat({"  ↪ [", engine::evidence_label(evidence), "]", JUMP_SUFFIX})),
+                        theme.box_bg, "evidence_link",
+                        [this, block_idx] { jump_to_block(block_idx); }),
                     QMargins(15, 0, 15, 0));
             }
         }

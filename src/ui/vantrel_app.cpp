@@ -225,14 +225,6 @@ QString qs(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-const DecisionTheme& VantrelApp::theme_for(std::string_view decision) noexcept {
-    for (const DecisionTheme& theme : COLORS) {
-        if (theme.decision == decision)
-            return theme;
-    }
-    return COLORS[2];
-}
-
 // ---- Dialogs -----------------------------------------------------------------------------
 
 std::optional<QString> QtDialogs::get_open_file_name(QWidget* parent, const QString& filter) {

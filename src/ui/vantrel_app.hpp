@@ -33,13 +33,7 @@ namespace vantrel::ui {
 /// The one place where core UTF-8 text becomes a QString.
 QString qs(std::string_view utf8);
 
-/// Card theme of one decision.
-struct DecisionTheme {
-    std::string_view decision;
-    std::string_view bg;
-    std::string_view fg;
-    std::string_view icon;
-};
+using catalogue::DecisionTheme;
 
 /// Dialogs the window opens, behind a seam so that tests can answer them without blocking.
 class DialogSeam {
@@ -66,14 +60,6 @@ public:
 /// `run_analysis` (the worker body) and the three `update_*` posting helpers.
 class VantrelApp {
 public:
-    static constexpr std::array<DecisionTheme, 3> COLORS = {{
-        {"Yes", "#f0fff4", "#38a169", "\u2705"},
-        {"Review", "#fffbeb", "#d69e2e", "\U0001F7E1"},
-        {"No", "#fff5f5", "#e53e3e", "\u274C"},
-    }};
-    /// Theme of a decision; the "No" theme for an unknown string.
-    static const DecisionTheme& theme_for(std::string_view decision) noexcept;
-
     /// `dialogs` defaults to the real Qt dialogs; tests pass their own.
     explicit VantrelApp(QMainWindow* root, DialogSeam* dialogs = nullptr);
     ~VantrelApp();
@@ -104,7 +90,7 @@ public:
 
     // Next-action panel and sample clauses
     void _render_next_action(QWidget* parent, std::string_view check_id,
-                             std::string_view decision, const catalogue::NextAction& entry);
+                             catalogue::Decision decision, const catalogue::NextAction& entry);
     void copy_sample(std::string_view sample);
     void toggle(const std::string& sample_key, QWidget* sample_panel, QLabel* sample_toggle);
 
@@ -112,7 +98,7 @@ public:
     void render_alerts_section(std::span<const catalogue::AlertDefinition> alerts);
     void _render_alert_card(const catalogue::AlertDefinition& definition,
                             std::span<const std::string_view> trigger_ids,
-                            std::string_view level);
+                            catalogue::Decision level);
 
     // Shared state
     QMainWindow* root;

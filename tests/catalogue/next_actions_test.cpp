@@ -316,18 +316,21 @@ TEST(NextActions, LookupByIdAndDecision) {
     for (const NextAction& row : NEXT_ACTIONS) {
         SCOPED_TRACE(std::string(row.id));
         ASSERT_EQ(find_next_action(row.id), &row);
-        EXPECT_EQ(&actions_for(row, "No"), &row.No);
-        EXPECT_EQ(&actions_for(row, "Review"), &row.Review);
-        EXPECT_EQ(&actions_for(row, "Yes"), &row.Yes);
+        EXPECT_EQ(&actions_for(row, Decision::No), &row.No);
+        EXPECT_EQ(&actions_for(row, Decision::Review), &row.Review);
+        EXPECT_EQ(&actions_for(row, Decision::Yes), &row.Yes);
     }
 
     // Ids are exact, case-sensitive keys; the gaps of the short lists stay gaps.
     for (std::string_view unknown : {"", "A0", "A9", "H6", "a1", "NB2", "NE1", "SH5", "A1 ", "SB"})
         EXPECT_EQ(find_next_action(unknown), nullptr) << "'" << unknown << "'";
+}
 
-    const NextAction& row = *find_next_action("A1");
-    for (std::string_view decision : {"", "no", "YES", "Review ", "Maybe"})
-        EXPECT_TRUE(actions_for(row, decision).empty()) << "'" << decision << "'";
+TEST(Decisions, TextIsExactBothWays) {
+    for (Decision d : ALL_DECISIONS)
+        EXPECT_EQ(parse_decision(decision_text(d)), d);
+    for (std::string_view text : {"", "no", "YES", "Review ", "Maybe"})
+        EXPECT_FALSE(parse_decision(text).has_value()) << "'" << text << "'";
 }
 
 } // namespace

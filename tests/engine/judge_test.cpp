@@ -50,7 +50,7 @@ TEST(Judge, WorkedExampleC6) {
     CheckResult expected;
     expected.id = "C6";
     expected.text = "業務追加・変更時の報酬調整ルールはあるか";
-    expected.decision = "Yes";
+    expected.decision = Decision::Yes;
     expected.reason = "「追加」「変更」を含む条項あり";
     expected.score = 9;
     expected.must_hits = {"追加", "変更"};
@@ -69,7 +69,7 @@ TEST(Judge, WorkedExampleC6) {
 TEST(Judge, NothingToScore) {
     for (const std::vector<Block>& blocks : {std::vector<Block>{}, body({"第1条(目的)", "以上"})}) {
         const CheckResult r = fast_keyword_judge_v2("C1", "報酬額または算定方法は明確か", blocks);
-        EXPECT_EQ(r.decision, "No");
+        EXPECT_EQ(r.decision, Decision::No);
         EXPECT_EQ(r.score, 0);
         EXPECT_EQ(r.reason, "関連条項が見当たりません");
         EXPECT_TRUE(r.evidence.empty());
@@ -342,7 +342,7 @@ TEST(Judge, ScoringAndDecisionLadder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const CheckResult r = fast_keyword_judge_v2(c.id, "", c.blocks);
-        EXPECT_EQ(r.decision, c.decision);
+        EXPECT_EQ(catalogue::decision_text(r.decision), c.decision);
         EXPECT_EQ(r.score, c.score);
         EXPECT_EQ(r.reason, c.reason);
         ASSERT_EQ(r.log.size(), 2u);
@@ -403,12 +403,12 @@ TEST(Judge, FallbackAxisWordsForAnIdWithoutRule) {
 
     // Defaults apply: one axis word is a review, and nothing at all is a no.
     EXPECT_EQ(fast_keyword_judge_v2("X1", "算定方法は明確か", body({"算定方法"})).decision,
-              "Review");
+              Decision::Review);
     const CheckResult none = fast_keyword_judge_v2("X1", "は、の。", body({"は、の。"}));
-    EXPECT_EQ(none.decision, "No");
+    EXPECT_EQ(none.decision, Decision::No);
     EXPECT_EQ(none.log[0], "❌ スコア0<2 → No");
     // Ids are compared exactly.
-    EXPECT_EQ(fast_keyword_judge_v2("c1", "", body({"報酬"})).decision, "No");
+    EXPECT_EQ(fast_keyword_judge_v2("c1", "", body({"報酬"})).decision, Decision::No);
 }
 
 TEST(Judge, EvidenceOrderAndCutOff) {
@@ -428,7 +428,7 @@ TEST(Judge, EvidenceOrderAndCutOff) {
     // The flag is per entry; only the best block's flag decides.
     const CheckResult flagged =
         fast_keyword_judge_v2("C1", "", body({"報酬の金額", "対価。ただし"}));
-    EXPECT_EQ(flagged.decision, "Yes");
+    EXPECT_EQ(flagged.decision, Decision::Yes);
     ASSERT_EQ(flagged.evidence.size(), 2u);
     EXPECT_FALSE(flagged.evidence[0].has_negation);
     EXPECT_TRUE(flagged.evidence[1].has_negation);

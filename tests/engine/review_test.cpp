@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,17 +14,21 @@
 namespace vantrel::engine {
 namespace {
 
+using catalogue::parse_decision;
+
 CheckResult result_of(std::string_view id, std::string_view decision) {
     CheckResult r;
     r.id = id;
-    r.decision = decision;
+    r.decision = parse_decision(decision).value();
     return r;
 }
 
+/// Results by decision text; a text that names no decision gives no result for its id.
 CheckResultMap results_of(const std::map<std::string_view, std::string_view>& decisions) {
     CheckResultMap map;
     for (const auto& [id, decision] : decisions)
-        map.insert_or_assign(result_of(id, decision));
+        if (parse_decision(decision))
+            map.insert_or_assign(result_of(id, decision));
     return map;
 }
 
@@ -70,6 +75,61 @@ TEST(RunItems, FlattenInCatalogueOrder) {
     EXPECT_EQ(baibai.back().id, "SH6");
 }
 
+TEST(RunReview, JudgesEveryItemInOrderWithCategoryAndProgress) {
+    const intake::BlockSequence blocks = {
+        {"本文", "第1条（目的）本契約は業務委託の目的を定める。"},
+        {"本文", "第2条（報酬）報酬は月末締め翌月末払いとする。"}};
+    for (const catalogue::ContractType& type : catalogue::CONTRACT_TYPES) {
+        SCOPED_TRACE(type.name);
+        const std::vector<RunItem> items = flatten_run_items(type);
+        std::vector<std::size_t> done;
+        const CheckResultMap results =
+            run_review(type, blocks, [&](std::size_t n, std::size_t total, const CheckResult& r) {
+                EXPECT_EQ(total, items.size());
+                EXPECT_EQ(r.id, items[n - 1].id);
+                done.push_back(n);
+            });
+        ASSERT_EQ(results.size(), items.size());
+        ASSERT_EQ(done.size(), items.size());
+        std::size_t i = 0;
+        for (const CheckResult& r : results) {
+            EXPECT_EQ(done[i], i + 1);
+            EXPECT_EQ(r.id, items[i].id);
+            EXPECT_EQ(r.category, items[i].category);
+            // The run adds the category and nothing else to what the judge says.
+            CheckResult alone = fast_keyword_judge_v2(items[i].id, items[i].text, blocks);
+            alone.category = r.category;
+            EXPECT_EQ(r, alone);
+            ++i;
+        }
+    }
+}
+
+TEST(RunReview, StopsBeforeTheNextItem) {
+    std::stop_source stop;
+    std::size_t calls = 0;
+    const CheckResultMap results = run_review(
+        catalogue::CONTRACT_TYPES[0], {},
+        [&](std::size_t n, std::size_t, const CheckResult&) {
+            ++calls;
+            if (n == 3)
+                stop.request_stop();
+        },
+        stop.get_token());
+    EXPECT_EQ(calls, 3u);
+    EXPECT_EQ(results.size(), 3u);
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_TRUE(run_review(catalogue::CONTRACT_TYPES[1], {}, {}, stopped.get_token()).empty());
+}
+
+TEST(EvidenceLabel, ArticleElseBlockNumber) {
+    EXPECT_EQ(evidence_label({0, "第5条", "x", false}), "第5条");
+    EXPECT_EQ(evidence_label({0, "", "x", false}), "項番1");
+    EXPECT_EQ(evidence_label({41, "", "x", true}), "項番42");
+}
+
 TEST(CheckResultMap, KeepsInsertionOrderAndReplacesInPlace) {
     CheckResultMap map;
     map.insert_or_assign(result_of("B1", "No"));
@@ -77,18 +137,20 @@ TEST(CheckResultMap, KeepsInsertionOrderAndReplacesInPlace) {
     map.insert_or_assign(result_of("B1", "Review"));
     ASSERT_EQ(map.size(), 2u);
     EXPECT_EQ(map.begin()->id, "B1");
-    EXPECT_EQ(map.begin()->decision, "Review");
+    EXPECT_EQ(map.begin()->decision, Decision::Review);
     ASSERT_NE(map.find("A1"), nullptr);
-    EXPECT_EQ(map.find("A1")->decision, "Yes");
+    EXPECT_EQ(map.find("A1")->decision, Decision::Yes);
     EXPECT_EQ(map.find("a1"), nullptr);
     map.clear();
     EXPECT_TRUE(map.empty());
 }
 
-TEST(CountDecisions, ExactStringsOnly) {
+TEST(CountDecisions, EachDecisionOnce) {
     const std::vector<CheckResult> results = {
-        result_of("A1", "Yes"), result_of("A2", "Review"), result_of("A3", "No"),
-        result_of("A4", "No"),  result_of("A5", "yes"),    result_of("A6", ""),
+        result_of("A1", "Yes"),
+        result_of("A2", "Review"),
+        result_of("A3", "No"),
+        result_of("A4", "No"),
     };
     const DecisionCounts counts = count_decisions(results);
     EXPECT_EQ(counts.yes, 1);

@@ -159,7 +159,7 @@ CheckResult make_result(std::string id, std::string decision) {
     CheckResult result;
     result.id = std::move(id);
     result.text = "質問文";
-    result.decision = std::move(decision);
+    result.decision = vantrel::catalogue::parse_decision(decision).value();
     result.reason = "理由";
     result.log = {"一行目", "二行目"};
     result.category = "X";
@@ -269,9 +269,9 @@ private slots:
 
         int yes = 0, review = 0, no = 0;
         for (const CheckResult& r : app_->check_results) {
-            yes += r.decision == "Yes";
-            review += r.decision == "Review";
-            no += r.decision == "No";
+            yes += r.decision == vantrel::catalogue::Decision::Yes;
+            review += r.decision == vantrel::catalogue::Decision::Review;
+            no += r.decision == vantrel::catalogue::Decision::No;
         }
         const auto items = vantrel::engine::flatten_run_items(type);
         QCOMPARE(yes + review + no, static_cast<int>(items.size()));
@@ -298,10 +298,10 @@ private slots:
             for (const catalogue::CheckItem& item : category.items) {
                 QVERIFY(at < pane.size());
                 QCOMPARE(pane[at++]->objectName(), QStringLiteral("check_card_") + qs(item.id));
-                const std::string& decision = result(item.id).decision;
-                cy += decision == "Yes";
-                cr += decision == "Review";
-                cn += decision == "No";
+                const vantrel::catalogue::Decision decision = result(item.id).decision;
+                cy += decision == vantrel::catalogue::Decision::Yes;
+                cr += decision == vantrel::catalogue::Decision::Review;
+                cn += decision == vantrel::catalogue::Decision::No;
             }
             QCOMPARE(text(bar, "category_counts"),
                      QStringLiteral("(✅%1  🟡%2  ❌%3)").arg(cy).arg(cr).arg(cn));
@@ -354,7 +354,7 @@ private slots:
         QFETCH(QStringList, links);
         run(fixture_path_, 0);
         const CheckResult& r = result(id.toStdString());
-        const vantrel::ui::DecisionTheme& theme = VantrelApp::theme_for(r.decision);
+        const vantrel::ui::DecisionTheme& theme = vantrel::catalogue::theme_for(r.decision);
         QWidget* c = card(id);
         QVERIFY(c);
         QCOMPARE(bg(c), qs(theme.bg));
@@ -455,7 +455,8 @@ private slots:
             QCOMPARE(actions.size(), 2);
 
         QCOMPARE(named(panel, "sample_toggle").size(), std::size_t{sample ? 1u : 0u});
-        QCOMPARE(app_->expanded_samples.count(key + "_" + r.decision),
+        QCOMPARE(app_->expanded_samples.count(
+                     key + "_" + std::string(vantrel::catalogue::decision_text(r.decision))),
                  std::size_t{sample ? 1u : 0u});
         if (!sample)
             return;
@@ -470,7 +471,8 @@ private slots:
         auto* box = qobject_cast<QPlainTextEdit*>(named(sample_panel, "sample_box").front());
         QVERIFY(box && box->isReadOnly());
         QCOMPARE(box->toPlainText(), qs(*row->sample));
-        QVERIFY(!app_->expanded_samples.at(key + "_" + r.decision));
+        QVERIFY(!app_->expanded_samples.at(
+            key + "_" + std::string(vantrel::catalogue::decision_text(r.decision))));
     }
 
     // Ids without a sample never offer one, whatever the decision.
@@ -481,7 +483,8 @@ private slots:
         for (std::string_view id : {"A2", "NA1", "NA2", "SH4"}) {
             const catalogue::NextAction* row = catalogue::find_next_action(id);
             QVERIFY(row && !row->sample);
-            for (std::string_view decision : {"No", "Review"})
+            for (vantrel::catalogue::Decision decision :
+                 {vantrel::catalogue::Decision::No, vantrel::catalogue::Decision::Review})
                 app_->_render_next_action(&holder, id, decision, *row);
         }
         QCOMPARE(named(&holder, "next_action_panel").size(), std::size_t{8});
@@ -511,7 +514,7 @@ private slots:
                                         .sample = sample};
         QWidget holder;
         new QVBoxLayout(&holder);
-        app_->_render_next_action(&holder, "T1", "No", row);
+        app_->_render_next_action(&holder, "T1", vantrel::catalogue::Decision::No, row);
         auto* box = holder.findChild<QPlainTextEdit*>(QStringLiteral("sample_box"));
         QVERIFY(box);
         QCOMPARE(box->toPlainText(), qs(sample));
@@ -683,10 +686,12 @@ private slots:
         run(fixture_path_, 0);
         vantrel::engine::CheckResultMap changed;
         for (CheckResult r : app_->check_results) {
-            r.decision = "Yes";
+            r.decision = vantrel::catalogue::Decision::Yes;
             for (const QString& change : changes)
                 if (change.section(QLatin1Char('='), 0, 0) == qs(r.id))
-                    r.decision = change.section(QLatin1Char('='), 1).toStdString();
+                    r.decision = vantrel::catalogue::parse_decision(
+                                     change.section(QLatin1Char('='), 1).toStdString())
+                                     .value();
             changed.insert_or_assign(r);
         }
         app_->check_results = changed;

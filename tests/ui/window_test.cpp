@@ -675,7 +675,7 @@ private slots:
         QVERIFY(app_->text_pos_map.empty());
         QCOMPARE(app_->check_results.size(), std::size_t{50});
         for (const vantrel::engine::CheckResult& result : app_->check_results)
-            QCOMPARE(qs(result.decision), QStringLiteral("No"));
+            QCOMPARE(result.decision, vantrel::catalogue::Decision::No);
         QVERIFY2(summary.find("(50項目) Yes=0 Review=0 No=50\n") != std::string::npos,
                  summary.c_str());
     }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace vantrel::catalogue {
+
+/// The outcome of one check. Text appears only where it is written out (JSON, labels, counts).
+enum class Decision { Yes, Review, No };
+
+inline constexpr std::array<Decision, 3> ALL_DECISIONS = {Decision::Yes, Decision::Review,
+                                                          Decision::No};
+
+/// "Yes", "Review" or "No".
+constexpr std::string_view decision_text(Decision decision) noexcept {
+    switch (decision) {
+    case Decision::Yes:
+        return "Yes";
+    case Decision::Review:
+        return "Review";
+    case Decision::No:
+        return "No";
+    }
+    return "No";
+}
+
+/// The decision written as `text` exactly; nullopt for any other string.
+constexpr std::optional<Decision> parse_decision(std::string_view text) noexcept {
+    for (Decision d : ALL_DECISIONS)
+        if (decision_text(d) == text)
+            return d;
+    return std::nullopt;
+}
+
+/// How a decision is shown wherever results are drawn: card background, accent colour, icon.
+struct DecisionTheme {
+    Decision decision;
+    std::string_view bg;
+    std::string_view fg;
+    std::string_view icon;
+};
+
+/// One theme per decision, in Yes, Review, No order.
+inline constexpr std::array<DecisionTheme, 3> COLORS = {{
+    {Decision::Yes, "#f0fff4", "#38a169", "\u2705"},
+    {Decision::Review, "#fffbeb", "#d69e2e", "\U0001F7E1"},
+    {Decision::No, "#fff5f5", "#e53e3e", "\u274C"},
+}};
+
+constexpr const DecisionTheme& theme_for(Decision decision) noexcept {
+    return COLORS[static_cast<std::size_t>(decision)];
+}
+
+static_assert(theme_for(Decision::Review).decision == Decision::Review);
+static_assert(parse_decision("No") == Decision::No && !parse_decision("no"));
+
+} // namespace vantrel::catalogue
