@@ -209,8 +209,8 @@ TEST(NextActions, RowsFollowCatalogueOrderAndShape) {
         }
     }
 
-    EXPECT_EQ(with_brackets, 38);
-    EXPECT_EQ(without_brackets, 33);
+    EXPECT_EQ(with_brackets, 40);
+    EXPECT_EQ(without_brackets, 31);
     EXPECT_EQ(review_to_consider, 1);
 
     // Only the two jurisdiction clauses share their wording.
