@@ -106,6 +106,33 @@ std::string line_kinds(const std::vector<std::string_view>& lines) {
     return kinds;
 }
 
+// 下請法 gave way to 取適法 on 2026-01-01 (orders placed before then stay under it), so the old
+// act may be named only as the former rules.
+bool names_old_act_as_current(std::string_view text) {
+    for (std::string_view name : {"下請法", "下請代金支払遅延等防止法"}) {
+        for (std::size_t at = text.find(name); at != std::string_view::npos;
+             at = text.find(name, at + 1)) {
+            const std::string_view before = text.substr(0, at);
+            if (!ends_with(before, "旧") && !ends_with(before, "改正前の"))
+                return true;
+        }
+    }
+    return false;
+}
+
+// 取適法 and the freelance act reach only contracts within their scope, so a clause that names
+// either must say it applies where the act does.
+bool names_act_without_scope(std::string_view sample) {
+    const std::array<std::string_view, 5> acts{"取適法", "中小受託取引適正化法", "フリーランス法",
+                                               "フリーランス保護法",
+                                               "特定受託事業者に係る取引の適正化"};
+    const std::array<std::string_view, 4> scope{"適用がある場合", "適用対象となる場合",
+                                                "適用される場合", "適用を受ける場合"};
+    const auto in = [&](std::string_view part) { return contains(sample, part); };
+    return std::any_of(acts.begin(), acts.end(), in) &&
+           std::none_of(scope.begin(), scope.end(), in);
+}
+
 std::string_view type_of(std::string_view id) {
     for (const ContractType& type : CONTRACT_TYPES)
         for (const Category& category : type.checks)
@@ -209,8 +236,8 @@ TEST(NextActions, RowsFollowCatalogueOrderAndShape) {
         }
     }
 
-    EXPECT_EQ(with_brackets, 38);
-    EXPECT_EQ(without_brackets, 33);
+    EXPECT_EQ(with_brackets, 40);
+    EXPECT_EQ(without_brackets, 31);
     EXPECT_EQ(review_to_consider, 1);
 
     // Only the two jurisdiction clauses share their wording.
@@ -309,6 +336,42 @@ TEST(NextActions, FixedRowsAreVerbatim) {
         EXPECT_EQ(items_of(row->Review), expected.review);
         EXPECT_EQ(items_of(row->Yes), expected.yes);
         EXPECT_EQ(row->sample, expected.sample);
+    }
+}
+
+TEST(NextActions, StatutesCitedAsTheyStand) {
+    struct Case {
+        std::string_view text;
+        bool old_act_as_current;
+        bool act_without_scope;
+    };
+    const std::vector<Case> cases{
+        {"支払期日が受領後60日以内か確認（下請法）", true, false},
+        {"旧下請法の適用を受ける発注については従前の例による。", false, false},
+        {"改正前の下請代金支払遅延等防止法による発注には、なお同法を適用する。", false, false},
+        {"旧下請法に代わり、下請法に従い支払う。", true, false},
+        {"甲は、取適法に従い、受領後60日以内に支払う。", false, true},
+        {"甲は、特定受託事業者に係る取引の適正化等に関する法律を遵守する。", false, true},
+        {"取適法の適用がある場合、甲は、受領後60日以内に支払う。", false, false},
+        {"フリーランス法の適用対象となる場合は、30日前までに予告する。", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(names_old_act_as_current(c.text), c.old_act_as_current);
+        EXPECT_EQ(names_act_without_scope(c.text), c.act_without_scope);
+    }
+
+    for (const NextAction& row : NEXT_ACTIONS) {
+        SCOPED_TRACE(std::string(row.id));
+        std::vector<std::string_view> texts{row.risk};
+        for (const ActionList* list : {&row.No, &row.Review, &row.Yes})
+            texts.insert(texts.end(), list->begin(), list->end());
+        if (row.sample) {
+            texts.push_back(*row.sample);
+            EXPECT_FALSE(names_act_without_scope(*row.sample));
+        }
+        for (std::string_view text : texts)
+            EXPECT_FALSE(names_old_act_as_current(text)) << text;
     }
 }
 
