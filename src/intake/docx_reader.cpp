@@ -155,7 +155,8 @@ struct RowState {
 
 class Reader {
 public:
-    explicit Reader(DocumentSink& sink) : sink_(sink) {}
+    Reader(DocumentSink& sink, std::string_view buffer, std::ptrdiff_t shift)
+        : sink_(sink), buffer_(buffer), shift_(shift) {}
 
     pugi::xml_node read(const pugi::xml_document& doc) {
         const pugi::xml_node root = doc.document_element();
@@ -239,7 +240,7 @@ private:
         walk(body_node, scope, [&](pugi::xml_node node, const Scope* node_scope, Tag tag) {
             if (tag == Tag::P) {
                 paragraph_text(node, node_scope, text);
-                sink_.paragraph(text);
+                sink_.paragraph(text, offset_of(node));
                 return Step::Skip;
             }
             if (tag == Tag::Tbl) {
@@ -347,7 +348,7 @@ private:
         for (std::size_t i = 0; i < row.texts.size(); ++i) {
             cells.insert(cells.end(), row.repeats[i], row.texts[i]);
         }
-        sink_.table_row(cells);
+        sink_.table_row(cells, offset_of(tr));
     }
 
     void table_cell(pugi::xml_node tc, const Scope* scope, const RowState& above, RowState& row,
@@ -510,15 +511,27 @@ private:
         return Tag::Other;
     }
 
+    /// Names of an in-place parse point into the buffer, one byte after the element's '<'.
+    std::size_t offset_of(pugi::xml_node node) const {
+        const char* name = node.name();
+        if (buffer_.empty() || name <= buffer_.data() || name >= buffer_.data() + buffer_.size()) {
+            return NO_OFFSET;
+        }
+        return static_cast<std::size_t>(name - 1 - buffer_.data() + shift_);
+    }
+
     DocumentSink& sink_;
+    std::string_view buffer_;
+    std::ptrdiff_t shift_ = 0;
     Scope base_scope_;
     std::deque<Scope> scopes_;
 };
 
 } // namespace
 
-pugi::xml_node read_document(const pugi::xml_document& doc, DocumentSink& sink) {
-    return Reader(sink).read(doc);
+pugi::xml_node read_document(const pugi::xml_document& doc, DocumentSink& sink,
+                             std::string_view buffer, std::ptrdiff_t shift) {
+    return Reader(sink, buffer, shift).read(doc);
 }
 
 bool read_document_in_slices(std::string_view xml, const Skeleton& skeleton, DocumentSink& sink,
@@ -556,7 +569,9 @@ bool read_document_in_slices(std::string_view xml, const Skeleton& skeleton, Doc
         // later slice that a whole parse reports first: leave the verdict to the whole parse.
         pugi::xml_node body;
         try {
-            body = read_document(doc, sink);
+            body = read_document(doc, sink, slice,
+                                 static_cast<std::ptrdiff_t>(begin) -
+                                     static_cast<std::ptrdiff_t>(prologue.size()));
         } catch (const IntakeError&) {
             return false;
         }

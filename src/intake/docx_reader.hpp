@@ -14,21 +14,28 @@ namespace vantrel::intake::detail {
 /// has more, and it bounds how often one cell's text can be repeated.
 inline constexpr std::size_t MAX_GRID_SPAN = 64;
 
-/// Receives what the reader finds in the body, in document order.
+/// An element offset for a tree that was not parsed in place over the part.
+inline constexpr std::size_t NO_OFFSET = static_cast<std::size_t>(-1);
+
+/// Receives what the reader finds in the body, in document order. `offset` is the byte offset
+/// of the '<' of the paragraph's or row's start tag in the main part, or NO_OFFSET.
 class DocumentSink {
 public:
     virtual ~DocumentSink() = default;
     /// Text of one body-level paragraph (may be empty).
-    virtual void paragraph(std::string_view text) = 0;
+    virtual void paragraph(std::string_view text, std::size_t offset) = 0;
     /// One row of a body-level table: one entry per grid position that a cell covers.
-    virtual void table_row(const std::vector<std::string_view>& cells) = 0;
+    virtual void table_row(const std::vector<std::string_view>& cells, std::size_t offset) = 0;
 };
 
 /// Walks the parsed main part of a word-processing document. Elements are matched by namespace
 /// URI (transitional and strict). The walk uses explicit stacks, so nesting depth cannot
 /// overflow the call stack. Throws IntakeError (NoMainPart) when the root is not a document.
 /// Returns the body element that was read (empty when the document has none).
-pugi::xml_node read_document(const pugi::xml_document& doc, DocumentSink& sink);
+/// When `doc` was parsed in place over `buffer`, element offsets are reported as positions in
+/// `buffer` plus `shift`; otherwise as NO_OFFSET.
+pugi::xml_node read_document(const pugi::xml_document& doc, DocumentSink& sink,
+                             std::string_view buffer = {}, std::ptrdiff_t shift = 0);
 
 /// Reads a prepared main part whose skeleton is usable a slice at a time: the body's children
 /// are parsed in groups of about `slice_bytes`, each inside a copy of the root and body start

@@ -28,9 +28,11 @@ constexpr std::uintmax_t MAX_FILE_BYTES = std::uintmax_t{1} << 30;
 
 class BlockBuilder final : public detail::DocumentSink {
 public:
-    void paragraph(std::string_view text) override { add(text, SRC_BODY, body_); }
+    void paragraph(std::string_view text, std::size_t offset) override {
+        add(text, offset, SRC_BODY, body_, body_offsets_);
+    }
 
-    void table_row(const std::vector<std::string_view>& cells) override {
+    void table_row(const std::vector<std::string_view>& cells, std::size_t offset) override {
         joined_.clear();
         for (const std::string_view cell : cells) {
             const std::string_view kept = trim_white_space(cell);
@@ -46,22 +48,24 @@ public:
             joined_ += kept;
         }
         if (!joined_.empty()) {
-            add(joined_, SRC_TABLE, rows_);
+            add(joined_, offset, SRC_TABLE, rows_, row_offsets_);
         }
     }
 
-    BlockSequence finish() {
+    ContractText finish() {
         body_.reserve(body_.size() + rows_.size());
         for (Block& row : rows_) {
             body_.push_back(std::move(row));
         }
-        return std::move(body_);
+        body_offsets_.insert(body_offsets_.end(), row_offsets_.begin(), row_offsets_.end());
+        return {std::move(body_), std::move(body_offsets_)};
     }
 
 private:
     std::size_t remaining() const { return MAX_TEXT_BYTES - used_; }
 
-    void add(std::string_view text, const char* src, BlockSequence& into) {
+    void add(std::string_view text, std::size_t offset, const char* src, BlockSequence& into,
+             std::vector<std::size_t>& offsets) {
         if (!detail::normalize_bounded(text, remaining(), normalized_)) {
             too_much_text();
         }
@@ -70,16 +74,21 @@ private:
         }
         used_ += normalized_.size();
         into.push_back(Block{src, normalized_});
+        offsets.push_back(offset);
     }
 
     BlockSequence body_;
     BlockSequence rows_;
+    std::vector<std::size_t> body_offsets_;
+    std::vector<std::size_t> row_offsets_;
     std::string joined_;
     std::string normalized_;
     std::size_t used_ = 0;
 };
 
-std::string read_file(const std::filesystem::path& file_path) {
+} // namespace
+
+std::string read_package_file(const std::filesystem::path& file_path) {
     const std::u8string path_u8 = file_path.u8string();
     const std::string shown(path_u8.begin(), path_u8.end());
     std::error_code error;
@@ -121,16 +130,14 @@ std::string read_file(const std::filesystem::path& file_path) {
     return bytes;
 }
 
-} // namespace
-
 BlockSequence extract_structured_contract_from_docx(const std::filesystem::path& file_path) {
-    const std::string bytes = read_file(file_path);
+    const std::string bytes = read_package_file(file_path);
     return extract_structured_contract_from_docx_bytes(bytes);
 }
 
 namespace detail {
 
-BlockSequence extract_from_main_part(PartBuffer xml, std::size_t slice_bytes) {
+ContractText extract_text_from_main_part(PartBuffer xml, std::size_t slice_bytes) {
     constexpr std::string_view PART_NAME = "本文パート";
     const Skeleton skeleton = prepare_package_xml(xml, PART_NAME);
     if (skeleton.usable && slice_bytes > 0) {
@@ -142,8 +149,12 @@ BlockSequence extract_from_main_part(PartBuffer xml, std::size_t slice_bytes) {
     pugi::xml_document doc;
     parse_prepared_xml(xml, doc, PART_NAME);
     BlockBuilder builder;
-    read_document(doc, builder);
+    read_document(doc, builder, xml.view());
     return builder.finish();
+}
+
+BlockSequence extract_from_main_part(PartBuffer xml, std::size_t slice_bytes) {
+    return extract_text_from_main_part(std::move(xml), slice_bytes).blocks;
 }
 
 BlockSequence extract_from_main_part(std::string_view xml, std::size_t slice_bytes) {
@@ -153,8 +164,12 @@ BlockSequence extract_from_main_part(std::string_view xml, std::size_t slice_byt
 } // namespace detail
 
 BlockSequence extract_structured_contract_from_docx_bytes(std::string_view package_bytes) {
-    return detail::extract_from_main_part(detail::read_main_document_part(package_bytes),
-                                          detail::SLICE_BYTES);
+    return extract_contract_text(package_bytes).blocks;
+}
+
+ContractText extract_contract_text(std::string_view package_bytes) {
+    return detail::extract_text_from_main_part(detail::read_main_document_part(package_bytes),
+                                               detail::SLICE_BYTES);
 }
 
 } // namespace vantrel::intake

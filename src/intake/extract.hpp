@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::intake {
 
@@ -30,6 +31,21 @@ public:
 private:
     IntakeErrorKind kind_;
 };
+
+/// The bytes of the file at `file_path`, read once (up to 1 GiB), so that the same bytes can be
+/// screened, hashed and copied. Throws IntakeError (FileUnreadable, TooLarge) with the path.
+std::string read_package_file(const std::filesystem::path& file_path);
+
+/// The blocks of a document and where each came from: `element_offsets[i]` is the byte offset
+/// of the '<' of block i's paragraph or table-row element in the main document part, so that a
+/// writer can find that element again without reading the document a second time.
+struct ContractText {
+    BlockSequence blocks;
+    std::vector<std::size_t> element_offsets;
+};
+
+/// Blocks and element offsets of the .docx package in `package_bytes`; throws as below.
+ContractText extract_contract_text(std::string_view package_bytes);
 
 /// Reads the .docx at `file_path` and returns its blocks (possibly empty).
 /// Throws IntakeError with a user-readable message when the file cannot be read as a

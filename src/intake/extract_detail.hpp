@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intake/block.hpp"
+#include "intake/extract.hpp"
 #include "part_buffer.hpp"
 
 #include <cstddef>
@@ -15,6 +16,8 @@ inline constexpr std::size_t SLICE_BYTES = std::size_t{1} << 20;
 /// the body is parsed in slices of about that size where the layout allows it. Both ways give
 /// the same blocks and the same errors; tests and the fuzzer compare them.
 BlockSequence extract_from_main_part(PartBuffer xml, std::size_t slice_bytes);
+/// The same, with each block's element offset in the part (in UTF-8, after any conversion).
+ContractText extract_text_from_main_part(PartBuffer xml, std::size_t slice_bytes);
 BlockSequence extract_from_main_part(std::string_view xml, std::size_t slice_bytes);
 
 } // namespace vantrel::intake::detail

@@ -283,4 +283,15 @@ PartBuffer read_main_document_part(std::string_view package_bytes) {
     return read_entry(archive.get(), *index, MAX_MAIN_PART_BYTES, name);
 }
 
+std::string main_document_part_name(std::string_view package_bytes) {
+    if (package_bytes.empty()) {
+        fail(IntakeErrorKind::NotDocx, ".docx ファイルではありません（ファイルが空です）。");
+    }
+    if (package_bytes.starts_with(CFB_SIGNATURE)) {
+        refuse_compound_file(package_bytes);
+    }
+    const Archive archive = open_archive(package_bytes);
+    return main_part_name(archive.get());
+}
+
 } // namespace vantrel::intake::detail

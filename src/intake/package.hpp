@@ -19,4 +19,8 @@ inline constexpr std::size_t MAX_RELS_BYTES = std::size_t{4} << 20;
 /// Throws IntakeError for everything that is not a readable .docx package.
 PartBuffer read_main_document_part(std::string_view package_bytes);
 
+/// The zip entry name of the main part that read_main_document_part reads ("word/document.xml"
+/// in most documents). Throws IntakeError as read_main_document_part does.
+std::string main_document_part_name(std::string_view package_bytes);
+
 } // namespace vantrel::intake::detail
