@@ -27,6 +27,9 @@ std::vector<RunItem> flatten_run_items(const catalogue::ContractType& type);
 using ReviewProgress =
     std::function<void(std::size_t done, std::size_t total, const CheckResult& result)>;
 
+/// Follows an evidence label when the evidence block holds a negation word.
+inline constexpr std::string_view NEGATION_MARK = " ⚠否定語";
+
 /// The label of an evidence link: the article heading, or "項番" and the 1-based block number.
 std::string evidence_label(const Evidence& evidence);
 
