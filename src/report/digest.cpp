@@ -1,0 +1,133 @@
+#include "report/digest.hpp"
+
+#include "catalogue/next_actions_table.hpp"
+#include "catalogue/tables.hpp"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+namespace vantrel::report {
+
+namespace {
+
+struct DigestContextFree {
+    void operator()(EVP_MD_CTX* ctx) const noexcept { EVP_MD_CTX_free(ctx); }
+};
+
+/// Every string is written with its length first, so that no two different tables can give
+/// the same bytes; counts, numbers and absent fields are written as tagged decimals.
+class Serialiser {
+public:
+    void text(std::string_view s) {
+        number(s.size());
+        out_ += s;
+    }
+    void number(long long n) {
+        out_ += std::to_string(n);
+        out_ += ';';
+    }
+    void tag(char c) { out_ += c; }
+    template <typename Range> void texts(const Range& list) {
+        number(static_cast<long long>(list.size()));
+        for (const auto& s : list) {
+            text(s);
+        }
+    }
+    const std::string& bytes() const noexcept { return out_; }
+
+private:
+    std::string out_;
+};
+
+} // namespace
+
+std::string sha256_hex(std::string_view bytes) {
+    std::unique_ptr<EVP_MD_CTX, DigestContextFree> ctx(EVP_MD_CTX_new());
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1) {
+        throw std::runtime_error("SHA-256 を計算できません（OpenSSL のエラー）。");
+    }
+    static constexpr std::string_view HEX = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * length);
+    for (unsigned int i = 0; i < length; ++i) {
+        out += HEX[digest[i] >> 4];
+        out += HEX[digest[i] & 0xF];
+    }
+    return out;
+}
+
+std::string_view tool_version() noexcept {
+    return VANTREL_TOOL_VERSION;
+}
+
+CatalogueTables compiled_tables() noexcept {
+    return {catalogue::CONTRACT_TYPES, engine::KEYWORD_RULES_V2, &engine::COMMON_NEGATION,
+            catalogue::NEXT_ACTIONS};
+}
+
+std::string catalogue_version(const CatalogueTables& tables) {
+    Serialiser s;
+    s.tag('T');
+    s.number(static_cast<long long>(tables.types.size()));
+    for (const catalogue::ContractType& type : tables.types) {
+        s.text(type.name);
+        s.number(static_cast<long long>(type.checks.size()));
+        for (const catalogue::Category& category : type.checks) {
+            s.text(category.name);
+            s.number(static_cast<long long>(category.items.size()));
+            for (const catalogue::CheckItem& item : category.items) {
+                s.text(item.id);
+                s.text(item.text);
+            }
+        }
+        s.number(static_cast<long long>(type.alerts.size()));
+        for (const catalogue::AlertDefinition& alert : type.alerts) {
+            s.text(alert.title);
+            s.texts(alert.trigger_ids);
+            s.text(alert.alert_text);
+        }
+    }
+    s.tag('R');
+    s.texts(tables.common_negation != nullptr ? *tables.common_negation : engine::WordList{});
+    s.number(static_cast<long long>(tables.rules.size()));
+    for (const engine::KeywordRuleRow& row : tables.rules) {
+        s.text(row.id);
+        s.texts(row.rule.must);
+        s.texts(row.rule.should);
+        s.texts(row.rule.exclude);
+        s.tag(row.rule.negation ? '+' : '-');
+        if (row.rule.negation) {
+            s.texts(*row.rule.negation);
+        }
+        s.number(row.rule.threshold_yes);
+        s.number(row.rule.threshold_review);
+    }
+    s.tag('N');
+    s.number(static_cast<long long>(tables.advice.size()));
+    for (const catalogue::NextAction& row : tables.advice) {
+        s.text(row.id);
+        s.text(row.risk);
+        s.texts(row.No);
+        s.texts(row.Review);
+        s.texts(row.Yes);
+        s.tag(row.sample ? '+' : '-');
+        if (row.sample) {
+            s.text(*row.sample);
+        }
+    }
+    return sha256_hex(s.bytes()).substr(0, 12);
+}
+
+const std::string& catalogue_version() {
+    static const std::string version = catalogue_version(compiled_tables());
+    return version;
+}
+
+} // namespace vantrel::report

@@ -1,0 +1,302 @@
+#include "report/html.hpp"
+
+#include "catalogue/next_actions.hpp"
+#include "report/escape.hpp"
+
+#include <string_view>
+
+namespace vantrel::report {
+
+namespace {
+
+constexpr std::string_view STYLE = R"(<style>
+@page { size: A4; margin: 14mm 12mm; }
+body { font-family: "Meiryo UI", Meiryo, "Yu Gothic", "Noto Sans CJK JP", "Noto Sans JP", sans-serif;
+  color: #2d3748; font-size: 10pt; line-height: 1.45; max-width: 186mm; margin: 12px auto; }
+h1 { font-size: 16pt; margin: 0 0 8px 0; }
+h2 { font-size: 12pt; margin: 0; }
+table { border-collapse: collapse; }
+.stamp { width: 100%; margin-bottom: 10px; }
+.stamp th { text-align: left; background-color: #edf2f7; padding: 3px 8px; width: 24%;
+  white-space: nowrap; font-weight: bold; }
+.stamp td { padding: 3px 8px; border-bottom: 1px solid #e2e8f0; word-break: break-all; }
+.mono { font-family: Consolas, "DejaVu Sans Mono", monospace; font-size: 8.5pt; }
+.summary { background-color: #edf2f7; padding: 8px 10px; margin: 5px 0 10px 0; font-weight: bold; }
+.bar { width: 100%; margin: 14px 0 4px 0; break-after: avoid; page-break-after: avoid; }
+.bar td { padding: 5px 10px; font-weight: bold; }
+.card { width: 100%; margin: 4px 0; border: 1px solid #cbd5e0; break-inside: avoid;
+  page-break-inside: avoid; }
+.card > tbody > tr > td, .card > tr > td { padding: 6px 9px; }
+.head { width: 100%; }
+.id { color: #4a5568; font-weight: bold; font-size: 9.5pt; }
+.score { color: #805ad5; font-size: 8.5pt; text-align: right; }
+.question { margin: 2px 0; }
+.log { background-color: #edf2f7; color: #718096; padding: 3px 6px; margin: 3px 0; white-space: pre-wrap; }
+.evidence { color: #3182ce; font-size: 9pt; margin: 2px 0 0 8px; }
+.snippet { color: #718096; font-size: 9pt; margin: 0 0 2px 24px; }
+.advice { background-color: #edf2f7; padding: 4px 8px; margin: 5px 0 1px 0; }
+.risk { color: #c53030; font-size: 9pt; margin-bottom: 2px; }
+.advice-head { font-weight: bold; font-size: 9pt; }
+.advice ul { margin: 1px 0 2px 0; padding-left: 20px; }
+.advice li { color: #4a5568; font-size: 9pt; }
+.sample { background-color: #fefce8; padding: 5px 8px; margin-top: 4px; }
+.sample-note { color: #92400e; font-size: 8pt; margin-bottom: 3px; }
+.sample-text { color: #1a202c; font-size: 9pt; white-space: pre-wrap; margin: 0; font-family: inherit; }
+.section { width: 100%; margin: 14px 0 5px 0; break-after: avoid; page-break-after: avoid; }
+.section td { padding: 7px 10px; }
+.alert { width: 100%; margin: 5px 0; background-color: #ffffff; break-inside: avoid;
+  page-break-inside: avoid; }
+.alert > tbody > tr > td, .alert > tr > td { padding: 8px 10px; }
+.trigger { padding: 4px 6px; margin: 3px 0; font-weight: bold; font-size: 9pt; }
+.trigger-link { color: #3182ce; font-size: 8.5pt; font-weight: normal; margin-left: 14px; }
+.blank { margin: 2px 0 2px 8px; }
+.error { background-color: #fff5f5; border: 2px solid #fc8181; color: #c53030; padding: 10px;
+  font-weight: bold; margin: 10px 0; }
+.footer { color: #718096; font-size: 8pt; margin-top: 16px; border-top: 1px solid #e2e8f0;
+  padding-top: 6px; }
+</style>
+)";
+
+struct LevelTheme {
+    std::string_view header_bg;
+    std::string_view header_fg;
+    std::string_view header_text;
+    std::string_view ring;
+    std::string_view icon;
+    std::string_view box_bg;
+    std::string_view trigger_fg;
+};
+
+constexpr LevelTheme ALERT_LEVEL = {"#fed7d7", "#c53030", "⚠\uFE0F アラート", "#fc8181",
+                                    "\u26A0",  "#fff5f5", "#e53e3e"};
+constexpr LevelTheme CAUTION_LEVEL = {"#fefcbf", "#975a16", "🟡 注意", "#f6e05e",
+                                      "🔍",       "#fffbeb", "#d69e2e"};
+
+/// A small writer: raw markup with `tag`, escaped text with `text`.
+class Html {
+public:
+    Html& raw(std::string_view markup) {
+        out_ += markup;
+        return *this;
+    }
+    Html& text(std::string_view s) {
+        append_html_escaped(out_, s);
+        return *this;
+    }
+    Html& number(long long n) {
+        out_ += std::to_string(n);
+        return *this;
+    }
+    std::string take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+std::string block_number(std::size_t block_idx) {
+    return "項番" + std::to_string(block_idx + 1);
+}
+
+void stamp_row(Html& h, std::string_view label, std::string_view value, bool mono = false) {
+    h.raw("<tr><th>").text(label).raw(mono ? "</th><td class=\"mono\">" : "</th><td>");
+    h.text(value).raw("</td></tr>\n");
+}
+
+void stamp(Html& h, const Report& r) {
+    h.raw("<table class=\"stamp\">\n");
+    stamp_row(h, "ファイル", r.file.name);
+    if (!r.file.sha256.empty()) {
+        stamp_row(h, "サイズ", std::to_string(r.file.size) + " バイト");
+        stamp_row(h, "SHA-256", r.file.sha256, true);
+    }
+    if (!r.contract_type.empty()) {
+        stamp_row(h, "契約類型", r.contract_type);
+    }
+    stamp_row(h, "ツール", "Vantrel " + r.tool_version);
+    stamp_row(h, "カタログ版", r.catalogue_version, true);
+    stamp_row(h, "作成日時", r.created_at);
+    if (r.error.empty()) {
+        stamp_row(h, "ブロック数", std::to_string(r.block_count));
+    }
+    h.raw("</table>\n");
+}
+
+void decision_count(Html& h, Decision d, int count, std::string_view gap) {
+    const catalogue::DecisionTheme& theme = catalogue::theme_for(d);
+    h.raw("<span style=\"color:").raw(theme.fg).raw("\">").raw(gap).text(theme.icon).raw(" ");
+    h.number(count).raw("</span>");
+}
+
+void summary(Html& h, const engine::DecisionCounts& counts) {
+    h.raw("<div class=\"summary\"><span style=\"font-size:11pt\">📊 全").number(counts.total());
+    h.raw("項目</span>");
+    for (const Decision d : {Decision::Yes, Decision::Review, Decision::No}) {
+        decision_count(h, d, counts.of(d), "&nbsp;&nbsp;&nbsp;");
+    }
+    h.raw("</div>\n");
+}
+
+void evidence_label(Html& h, const engine::Evidence& e) {
+    h.raw("↪ [").text(engine::evidence_label(e)).raw("]");
+    if (!e.article.empty()) {
+        h.raw(" ").text(block_number(e.block_idx));
+    }
+}
+
+void alert_card(Html& h, const Report& r, const ReportAlert& alert, const LevelTheme& theme) {
+    h.raw("<table class=\"alert\" bgcolor=\"#ffffff\" style=\"border:3px double ")
+        .raw(theme.ring)
+        .raw("\"><tr><td>\n");
+    h.raw("<div style=\"color:").raw(theme.header_fg).raw(";font-weight:bold;font-size:11pt\">");
+    h.text(theme.icon).raw(" ").text(alert.title).raw("</div>\n");
+    h.raw("<div style=\"margin:2px 0\">").text(alert.text).raw("</div>\n");
+    for (const std::string_view id : alert.trigger_ids) {
+        const ReportItem* item = r.find(id);
+        h.raw("<div class=\"trigger\" style=\"background-color:").raw(theme.box_bg);
+        h.raw(";color:").raw(theme.trigger_fg).raw("\">・[").text(id).raw("] ");
+        if (item != nullptr) {
+            h.text(item->result.reason);
+            for (std::size_t i = 0; i < item->result.evidence.size() && i < 2; ++i) {
+                h.raw("<div class=\"trigger-link\">");
+                evidence_label(h, item->result.evidence[i]);
+                h.raw("</div>");
+            }
+        }
+        h.raw("</div>\n");
+    }
+    h.raw("</td></tr></table>\n");
+}
+
+void alerts(Html& h, const Report& r) {
+    for (const Decision level : {Decision::No, Decision::Review}) {
+        const LevelTheme& theme = level == Decision::No ? ALERT_LEVEL : CAUTION_LEVEL;
+        std::size_t count = 0;
+        for (const ReportAlert& a : r.alerts) {
+            count += a.level == level ? 1 : 0;
+        }
+        if (count == 0) {
+            continue;
+        }
+        h.raw("<table class=\"section\" bgcolor=\"").raw(theme.header_bg).raw("\"><tr><td>");
+        h.raw("<h2 style=\"color:").raw(theme.header_fg).raw("\">").text(theme.header_text);
+        h.raw(" (").number(static_cast<long long>(count)).raw("件)</h2></td></tr></table>\n");
+        for (const ReportAlert& a : r.alerts) {
+            if (a.level == level) {
+                alert_card(h, r, a, theme);
+            }
+        }
+    }
+}
+
+void blanks(Html& h, const Report& r) {
+    if (r.blanks.empty()) {
+        return;
+    }
+    h.raw("<table class=\"section\" bgcolor=\"#e2e8f0\"><tr><td><h2>✏ 未記入の空欄 (");
+    h.number(static_cast<long long>(r.blanks.size())).raw("件)</h2></td></tr></table>\n");
+    for (const Blank& b : r.blanks) {
+        h.raw("<div class=\"blank\">[").text(block_number(b.block_idx)).raw("] ");
+        h.text(b.text).raw("</div>\n");
+    }
+}
+
+void advice(Html& h, const Advice& a) {
+    if (a.header.empty()) {
+        return;
+    }
+    h.raw("<div class=\"advice\">");
+    if (!a.risk.empty()) {
+        h.raw("<div class=\"risk\">").text(catalogue::RISK_PREFIX).text(a.risk).raw("</div>");
+    }
+    if (!a.actions.empty()) {
+        h.raw("<div class=\"advice-head\">").text(a.header).raw("</div><ul>");
+        for (const std::string_view action : a.actions) {
+            h.raw("<li>").text(action).raw("</li>");
+        }
+        h.raw("</ul>");
+    }
+    if (!a.sample.empty()) {
+        h.raw("<div class=\"sample\"><div class=\"sample-note\">").text(catalogue::SAMPLE_NOTE);
+        h.raw("</div><div class=\"advice-head\">条文例（たたき台）</div>");
+        h.raw("<pre class=\"sample-text\">").text(a.sample).raw("</pre></div>");
+    }
+    h.raw("</div>\n");
+}
+
+void card(Html& h, const ReportItem& item) {
+    const engine::CheckResult& r = item.result;
+    const catalogue::DecisionTheme& theme = catalogue::theme_for(r.decision);
+    h.raw("<table class=\"card\" bgcolor=\"").raw(theme.bg).raw("\" style=\"background-color:");
+    h.raw(theme.bg).raw(";border-left:5px solid ").raw(theme.fg).raw("\"><tr><td>\n");
+    h.raw("<table class=\"head\"><tr><td class=\"id\">[").text(r.id).raw("] ").text(theme.icon);
+    h.raw(" <span style=\"color:").raw(theme.fg).raw("\">");
+    h.text(catalogue::decision_text(r.decision)).raw("</span></td>");
+    h.raw("<td class=\"score\" align=\"right\">[SCORE:")
+        .number(r.score)
+        .raw("]</td></tr></table>\n");
+    h.raw("<div class=\"question\">").text(r.text).raw("</div>\n");
+    if (!r.reason.empty()) {
+        h.raw("<div style=\"color:").raw(theme.fg).raw("\">→ ").text(r.reason).raw("</div>\n");
+    }
+    if (!r.log.empty()) {
+        h.raw("<div class=\"log mono\">");
+        const std::size_t first = r.log.size() > 2 ? r.log.size() - 2 : 0;
+        for (std::size_t i = first; i < r.log.size(); ++i) {
+            h.raw(i > first ? "<br>" : "").raw("&nbsp;&nbsp;").text(r.log[i]);
+        }
+        h.raw("</div>\n");
+    }
+    for (const engine::Evidence& e : r.evidence) {
+        h.raw("<div class=\"evidence\">");
+        evidence_label(h, e);
+        if (e.has_negation) {
+            h.text(engine::NEGATION_MARK);
+        }
+        h.raw("</div>\n");
+        if (!e.text.empty()) {
+            h.raw("<div class=\"snippet\">「").text(e.text).raw("」</div>\n");
+        }
+    }
+    advice(h, item.advice);
+    h.raw("</td></tr></table>\n");
+}
+
+void category(Html& h, const ReportCategory& c) {
+    h.raw("<table class=\"bar\" bgcolor=\"#e2e8f0\"><tr><td>📁 ").text(c.name).raw("</td>");
+    h.raw("<td align=\"right\" style=\"color:#718096;font-weight:normal;text-align:right\">(");
+    h.text(catalogue::theme_for(Decision::Yes).icon).number(c.counts.yes).raw("&nbsp;&nbsp;");
+    h.text(catalogue::theme_for(Decision::Review).icon).number(c.counts.review).raw("&nbsp;&nbsp;");
+    h.text(catalogue::theme_for(Decision::No).icon)
+        .number(c.counts.no)
+        .raw(")</td></tr></table>\n");
+    for (const ReportItem& item : c.items) {
+        card(h, item);
+    }
+}
+
+} // namespace
+
+std::string render_html(const Report& r) {
+    Html h;
+    h.raw("<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n");
+    h.raw("<title>チェック結果 ").text(r.file.name).raw("</title>\n").raw(STYLE);
+    h.raw("</head>\n<body>\n<h1>契約書チェック結果</h1>\n");
+    stamp(h, r);
+    if (!r.error.empty()) {
+        h.raw("<div class=\"error\">この文書はチェックできませんでした: ").text(r.error);
+        h.raw("</div>\n");
+    } else {
+        summary(h, r.counts);
+        alerts(h, r);
+        blanks(h, r);
+        for (const ReportCategory& c : r.categories) {
+            category(h, c);
+        }
+    }
+    h.raw("<div class=\"footer\">このレポートはキーワードによるスクリーニングの結果です。結果は保証"
+          "されません。各判定は必ず契約書本文を読んで確認してください。</div>\n");
+    h.raw("</body>\n</html>\n");
+    return h.take();
+}
+
+} // namespace vantrel::report

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "catalogue/contract_types.hpp"
+#include "catalogue/decision.hpp"
+#include "engine/review.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::report {
+
+using catalogue::Decision;
+
+/// What identifies the screened file: its name and the digest of the bytes that were read.
+struct FileStamp {
+    std::string name; ///< file name without folders, UTF-8
+    std::uintmax_t size = 0;
+    std::string sha256; ///< 64 lower-case hex digits
+};
+
+/// `name` and the size and SHA-256 of `bytes`.
+FileStamp stamp_file(std::string name, std::string_view bytes);
+
+/// An unfilled blank of the contract text (such as "【　】"), by block.
+struct Blank {
+    std::size_t block_idx = 0;
+    std::string text;
+};
+
+/// The advice of the catalogue for one result's decision.
+struct Advice {
+    std::string_view risk;                 ///< for No and Review; empty for Yes
+    std::string_view header;               ///< heading of the action list
+    std::vector<std::string_view> actions; ///< the list for the decision, in order
+    std::string_view sample;               ///< for No and Review when the row has one
+};
+
+/// One judged check with its advice (`advice.header` empty when the catalogue has no row).
+struct ReportItem {
+    engine::CheckResult result;
+    Advice advice;
+};
+
+/// The results of one category, in run order.
+struct ReportCategory {
+    std::string name;
+    engine::DecisionCounts counts;
+    std::vector<ReportItem> items;
+};
+
+/// A raised alert definition: level No (alert) or Review (caution) and the triggers it lists.
+struct ReportAlert {
+    std::string_view title;
+    std::string_view text;
+    Decision level = Decision::No;
+    std::vector<std::string_view> trigger_ids;
+};
+
+/// Everything a report of one file shows. When `error` is set the file could not be screened
+/// and only `file` (as far as it was read) and `error` are filled: a report then shows the
+/// error, never an empty result list.
+struct Report {
+    FileStamp file;
+    std::string error;
+    std::string contract_type;
+    std::string tool_version;
+    std::string catalogue_version;
+    std::string created_at; ///< local time, ISO 8601 with offset ("2025-04-01T09:30:00+09:00")
+    std::size_t block_count = 0;
+    engine::DecisionCounts counts;
+    std::vector<ReportCategory>
+        categories;                  ///< catalogue order; categories without results left out
+    std::vector<ReportAlert> alerts; ///< all alerts (No), then all cautions (Review)
+    std::vector<Blank> blanks;       ///< document order
+
+    /// The item with check id `id`, or nullptr.
+    const ReportItem* find(std::string_view id) const noexcept;
+};
+
+/// The report of a finished screening of `type` with `results` over `block_count` blocks,
+/// stamped with `now` in the machine's local time zone.
+Report build_report(FileStamp file, const catalogue::ContractType& type,
+                    const engine::CheckResultMap& results, std::size_t block_count,
+                    std::span<const Blank> blanks = {},
+                    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+/// The report of a file that could not be screened: its stamp (name only when not even its
+/// bytes could be read) and the reader's message.
+Report error_report(FileStamp file, std::string message,
+                    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+/// `time` in local time as ISO 8601 with the UTC offset, to the second.
+std::string local_iso8601(std::chrono::system_clock::time_point time);
+
+/// `time` as local YYYYMMDD, for default file names.
+std::string local_date_compact(std::chrono::system_clock::time_point time);
+
+} // namespace vantrel::report
