@@ -1,12 +1,16 @@
 // vantrel-check: screens .docx contracts from the command line, for batch use and scripting.
+#include "cli/outputs.hpp"
 #include "cli/report.hpp"
 #include "engine/review.hpp"
-#include "intake/extract.hpp"
+#include "report/annotate.hpp"
+#include "report/csv.hpp"
+#include "report/html.hpp"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -19,40 +23,40 @@ namespace {
 
 using namespace vantrel;
 
-struct Outcome {
-    std::string text; ///< what goes to standard output for this file
-    bool ok = true;
-};
-
-Outcome screen_one(const std::string& file, const catalogue::ContractType* type, bool json) {
-    cli::Screening s;
-    s.file = file;
-    s.type = type;
-    try {
-        s.blocks = intake::extract_structured_contract_from_docx(file);
-    } catch (const std::exception& e) {
-        if (json) {
-            return {cli::json_line(cli::error_json(file, e.what())) + '\n', false};
-        }
-        return {"== " + file + "\nエラー: " + e.what() + "\n\n", false};
-    }
-    if (type != nullptr) {
-        s.results = engine::run_review(*type, s.blocks);
+std::string screening_output(const cli::Screening& s, bool json) {
+    if (!s.error.empty()) {
+        return json ? cli::json_line(cli::error_json(s.file, s.error)) + '\n'
+                    : "== " + s.file + "\nエラー: " + s.error + "\n\n";
     }
     if (json) {
-        return {cli::json_line(cli::screening_json(s)) + '\n', true};
+        return cli::json_line(cli::screening_json(s)) + '\n';
     }
-    return {type != nullptr ? cli::screening_text(s) + '\n' : cli::blocks_text(s), true};
+    return s.type != nullptr ? cli::screening_text(s) + '\n' : cli::blocks_text(s);
+}
+
+// Writes the commented copy of one screened file into `dir`.
+bool annotate(const cli::Screening& s, const report::Report& report, const std::string& dir,
+              const std::string& date, cli::OutputWriter& writer) {
+    std::string copy;
+    try {
+        copy = report::annotate_docx(s.package, s.element_offsets, report);
+    } catch (const std::exception& e) {
+        std::cerr << "vantrel-check: " << s.file << ": " << e.what() << '\n';
+        return false;
+    }
+    const auto target = cli::path_from_utf8(dir) /
+                        cli::path_from_utf8(cli::output_file_name(s.file, date, ".docx"));
+    return writer.write(target, copy);
 }
 
 // Screens the files on all cores; results come back in argument order.
-std::vector<Outcome> screen_all(const std::vector<std::string>& files,
-                                const catalogue::ContractType* type, bool json) {
-    std::vector<Outcome> outcomes(files.size());
+std::vector<cli::Screening> screen_all(const std::vector<std::string>& files,
+                                       const catalogue::ContractType* type, bool keep_packages) {
+    std::vector<cli::Screening> screenings(files.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < files.size(); i = next++) {
-            outcomes[i] = screen_one(files[i], type, json);
+            screenings[i] = cli::screen_file(files[i], type, keep_packages);
         }
     };
     const std::size_t workers =
@@ -65,7 +69,7 @@ std::vector<Outcome> screen_all(const std::vector<std::string>& files,
     for (auto& t : threads) {
         t.join();
     }
-    return outcomes;
+    return screenings;
 }
 
 } // namespace
@@ -78,6 +82,8 @@ int main(int argc, char** argv) {
     std::string type_name = "業務委託契約";
     std::string format = "text";
     std::vector<std::string> files;
+    std::string out_dir;
+    std::string annotate_dir;
 
     app.add_flag("--blocks", blocks_only, "Print each file's numbered text blocks only");
     app.add_flag("--list-checks", list_checks,
@@ -87,8 +93,12 @@ int main(int argc, char** argv) {
                    "(or gyomu, nda, baibai)")
         ->capture_default_str();
     app.add_option("--format", format, "Output format")
-        ->check(CLI::IsMember({"text", "json"}))
+        ->check(CLI::IsMember({"text", "json", "html", "csv"}))
         ->capture_default_str();
+    app.add_option("--out", out_dir,
+                   "Folder for the HTML reports (needed with --format html and several files)");
+    app.add_option("--annotate", annotate_dir,
+                   "Folder for commented copies of the contracts (.docx)");
     app.add_option("files", files, "The .docx files to read");
 
     try {
@@ -123,10 +133,43 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (blocks_only && (format == "html" || format == "csv" || !annotate_dir.empty())) {
+        std::cerr << "vantrel-check: --blocks works with --format text or json only\n";
+        return 2;
+    }
+    if (format == "html" && out_dir.empty() && files.size() > 1) {
+        std::cerr << "vantrel-check: --format html with several files needs --out DIR\n";
+        return 2;
+    }
+
+    const auto screenings = screen_all(files, blocks_only ? nullptr : type, !annotate_dir.empty());
+    const auto now = std::chrono::system_clock::now();
+    const std::string date = vantrel::report::local_date_compact(now);
+    vantrel::cli::OutputWriter writer(files, std::cerr);
     bool all_ok = true;
-    for (const auto& outcome : screen_all(files, blocks_only ? nullptr : type, json)) {
-        std::cout << outcome.text;
-        all_ok = all_ok && outcome.ok;
+    if (format == "csv") {
+        std::cout << vantrel::report::CSV_BOM << vantrel::report::csv_header();
+    }
+    for (const auto& s : screenings) {
+        all_ok = all_ok && s.error.empty();
+        const vantrel::report::Report report = vantrel::cli::report_of(s, now);
+        if (format == "csv") {
+            std::cout << vantrel::report::csv_rows(report);
+        } else if (format == "html" && !s.error.empty()) {
+            std::cerr << "vantrel-check: " << s.file << ": " << s.error << '\n';
+        } else if (format == "html" && out_dir.empty()) {
+            std::cout << vantrel::report::render_html(report);
+        } else if (format == "html") {
+            const auto target =
+                vantrel::cli::path_from_utf8(out_dir) /
+                vantrel::cli::path_from_utf8(vantrel::cli::output_file_name(s.file, date, ".html"));
+            all_ok = writer.write(target, vantrel::report::render_html(report)) && all_ok;
+        } else {
+            std::cout << screening_output(s, json);
+        }
+        if (!annotate_dir.empty() && s.error.empty()) {
+            all_ok = annotate(s, report, annotate_dir, date, writer) && all_ok;
+        }
     }
     std::cout.flush();
     return all_ok ? 0 : 1;

@@ -3,6 +3,7 @@
 #include "catalogue/next_actions.hpp"
 #include "catalogue/tables.hpp"
 #include "engine/keyword_rules.hpp"
+#include "report/digest.hpp"
 
 #include <array>
 #include <sstream>
@@ -126,12 +127,14 @@ void write_raised(std::ostringstream& out, std::string_view heading,
 } // namespace
 
 json screening_json(const Screening& s) {
-    json out = {{"file", s.file}};
+    json out = {{"file", s.file}, {"sha256", s.file_stamp.sha256}};
     if (s.type == nullptr) {
         out["blocks"] = blocks_array(s.blocks);
         return out;
     }
     out["type"] = std::string(s.type->name);
+    out["tool_version"] = std::string(report::tool_version());
+    out["catalogue_version"] = report::catalogue_version();
     out["blocks"] = blocks_array(s.blocks);
     json results = json::array();
     for (const auto& r : s.results) {
@@ -181,7 +184,7 @@ std::string screening_text(const Screening& s) {
             out << "     → " << r.reason << "  [SCORE:" << r.score << "]\n";
             for (std::size_t i = 0; i < r.evidence.size() && i < 2; ++i) {
                 out << "     ↪ [" << engine::evidence_label(r.evidence[i]) << ']'
-                    << (r.evidence[i].has_negation ? " ⚠否定語" : "") << '\n';
+                    << (r.evidence[i].has_negation ? engine::NEGATION_MARK : "") << '\n';
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "catalogue/contract_types.hpp"
 #include "engine/review.hpp"
 #include "intake/block.hpp"
+#include "report/model.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -17,9 +18,14 @@ struct Screening {
     const catalogue::ContractType* type = nullptr; ///< nullptr in blocks-only mode
     intake::BlockSequence blocks;
     engine::CheckResultMap results;
+    std::string error;                        ///< why the file could not be read, or ""
+    report::FileStamp file_stamp;             ///< name, size and SHA-256 of the bytes read
+    std::vector<std::size_t> element_offsets; ///< of each block, for a commented copy
+    std::string package;                      ///< the bytes read, when a copy is to be made
 };
 
-/// {"file", "blocks": [...]} (blocks mode) or the full screening object.
+/// {"file", "sha256", "blocks": [...]} (blocks mode) or the full screening object, which also
+/// carries the tool and catalogue versions.
 nlohmann::json screening_json(const Screening& s);
 /// {"file": PATH, "error": MESSAGE}.
 nlohmann::json error_json(std::string_view file, std::string_view message);
