@@ -7,7 +7,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config git
     clang libclang-rt-14-dev llvm
     qt6-base-dev qt6-qpa-plugins libgl-dev
-    libzip-dev zipcmp zipmerge ziptool libssl-dev
+    libzip-dev zipcmp zipmerge ziptool zlib1g-dev libssl-dev
     libpugixml-dev libutf8proc-dev nlohmann-json3-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-noto-color-emoji xvfb xauth

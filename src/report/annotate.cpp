@@ -8,9 +8,11 @@
 
 #include <pugixml.hpp>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,8 +34,7 @@ constexpr std::string_view COMMENTS_CONTENT_TYPE =
 constexpr std::string_view XML_DECLARATION =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
-/// Parts larger than this are deflated at the fastest level, so that writing a huge document
-/// stays quicker than reading it; smaller ones get zlib's default.
+/// Main parts larger than this are deflated at the fastest level.
 constexpr std::size_t FAST_DEFLATE_BYTES = std::size_t{4} << 20;
 
 /// Limit on the small parts read here (relationships, content types, comments).
@@ -255,23 +256,107 @@ struct Edit {
     std::string text;
 };
 
-std::string apply_edits(std::string_view xml, std::vector<Edit>& edits) {
+/// The main part with `edits` applied, deflated (raw, as a zip entry holds it) in one pass
+/// over the pieces, without building the edited text first.
+struct DeflatedPart {
+    std::string data;
+    zip_uint64_t size = 0;
+    zip_uint32_t crc = 0;
+};
+
+DeflatedPart deflate_edited(std::string_view xml, std::vector<Edit>& edits) {
     std::stable_sort(edits.begin(), edits.end(),
                      [](const Edit& a, const Edit& b) { return a.at < b.at; });
-    std::size_t extra = 0;
-    for (const Edit& e : edits) {
-        extra += e.text.size();
-    }
-    std::string out;
-    out.reserve(xml.size() + extra);
+    std::vector<std::string_view> pieces;
     std::size_t copied = 0;
     for (const Edit& e : edits) {
-        out.append(xml.substr(copied, e.at - copied));
-        out += e.text;
+        pieces.push_back(xml.substr(copied, e.at - copied));
+        pieces.push_back(e.text);
         copied = e.at + e.length;
     }
-    out.append(xml.substr(copied));
+    pieces.push_back(xml.substr(copied));
+
+    DeflatedPart out;
+    for (const std::string_view piece : pieces) {
+        out.size += piece.size();
+    }
+    // A huge part is deflated at the fastest level, so that writing it stays quicker than
+    // reading it did; a usual one gets zlib's default.
+    const int level = out.size > FAST_DEFLATE_BYTES ? 1 : Z_DEFAULT_COMPRESSION;
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        fail("圧縮を始められません。");
+    }
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
+    // The output grows as needed: sizing it by deflateBound would clear (and fault in) far
+    // more memory than the compressed part takes.
+    out.data.resize(out.size / 8 + (std::size_t{64} << 10));
+    uLong crc = crc32(0, nullptr, 0);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string_view piece = pieces[i];
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size());
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        z.avail_in = static_cast<uInt>(piece.size());
+        const bool last = i + 1 == pieces.size();
+        for (;;) {
+            if (z.total_out == out.data.size()) {
+                out.data.resize(out.data.size() * 2);
+            }
+            z.next_out = reinterpret_cast<Bytef*>(out.data.data() + z.total_out);
+            z.avail_out = static_cast<uInt>(out.data.size() - z.total_out);
+            const int status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            if (status == Z_STREAM_END || (!last && z.avail_in == 0 && z.avail_out != 0)) {
+                break;
+            }
+            if (status != Z_OK && status != Z_BUF_ERROR) {
+                fail("本文パートを圧縮できません。");
+            }
+        }
+    }
+    out.data.resize(z.total_out);
+    out.crc = static_cast<zip_uint32_t>(crc);
     return out;
+}
+
+/// A zip source that hands libzip already deflated data with its sizes and CRC, so that
+/// libzip copies it as it stands instead of compressing it again.
+zip_int64_t deflated_source(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* part = static_cast<std::pair<const DeflatedPart*, zip_uint64_t>*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        part->second = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const std::string& bytes = part->first->data;
+        const zip_uint64_t n = std::min<zip_uint64_t>(length, bytes.size() - part->second);
+        std::memcpy(data, bytes.data() + part->second, static_cast<std::size_t>(n));
+        part->second += n;
+        return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                    ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = part->first->size;
+        st->comp_size = part->first->data.size();
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = part->first->crc;
+        st->encryption_method = ZIP_EM_NONE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+    default:
+        return -1;
+    }
 }
 
 /// How new markup names the word-processing namespace in the main part.
@@ -508,8 +593,7 @@ void put_entry(zip_t* archive, const std::string& name, const std::string& data)
             fail(name + " を追加できません。");
         }
     }
-    const zip_uint32_t level = data.size() > FAST_DEFLATE_BYTES ? 1 : 0;
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, level);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
 }
 
 /// The main part's relationships with one more: to the comments part at `target`.
@@ -650,7 +734,7 @@ std::string annotate_docx(std::string_view package_bytes,
         }
         mark_paragraph(xml, paragraphs.at(at), ids, naming, edits);
     }
-    const std::string new_main = apply_edits(xml, edits);
+    const DeflatedPart new_main = deflate_edited(xml, edits);
 
     const std::string date = report.created_at.substr(0, 19);
     std::string new_comments;
@@ -702,7 +786,18 @@ std::string annotate_docx(std::string_view package_bytes,
         }
     }
 
-    put_entry(archive.get(), main_name, new_main);
+    std::pair<const DeflatedPart*, zip_uint64_t> main_state{&new_main, 0};
+    {
+        zip_source_t* main_source =
+            zip_source_function(archive.get(), deflated_source, &main_state);
+        const zip_int64_t index = zip_name_locate(archive.get(), main_name.c_str(), ZIP_FL_NOCASE);
+        if (main_source == nullptr || index < 0 ||
+            zip_file_replace(archive.get(), static_cast<zip_uint64_t>(index), main_source, 0) !=
+                0) {
+            zip_source_free(main_source);
+            fail(main_name + " を置き換えられません。");
+        }
+    }
     put_entry(archive.get(), comments_name, new_comments);
     if (!new_rels.empty()) {
         put_entry(archive.get(), rels_name, new_rels);
