@@ -127,11 +127,12 @@ void write_raised(std::ostringstream& out, std::string_view heading,
 } // namespace
 
 json screening_json(const Screening& s) {
-    json out = {{"file", s.file}, {"sha256", s.file_stamp.sha256}};
+    json out = {{"file", s.file}};
     if (s.type == nullptr) {
         out["blocks"] = blocks_array(s.blocks);
         return out;
     }
+    out["sha256"] = s.file_stamp.sha256;
     out["type"] = std::string(s.type->name);
     out["tool_version"] = std::string(report::tool_version());
     out["catalogue_version"] = report::catalogue_version();

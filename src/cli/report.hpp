@@ -24,8 +24,8 @@ struct Screening {
     std::string package;                      ///< the bytes read, when a copy is to be made
 };
 
-/// {"file", "sha256", "blocks": [...]} (blocks mode) or the full screening object, which also
-/// carries the tool and catalogue versions.
+/// {"file", "blocks": [...]} (blocks mode) or the full screening object, which also carries
+/// the SHA-256 of the file and the tool and catalogue versions.
 nlohmann::json screening_json(const Screening& s);
 /// {"file": PATH, "error": MESSAGE}.
 nlohmann::json error_json(std::string_view file, std::string_view message);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +70,14 @@ std::vector<nlohmann::json> json_lines(const std::string& out) {
         lines.push_back(nlohmann::json::parse(line));
     }
     return lines;
+}
+
+std::size_t count_lines(const std::string& out) {
+    std::size_t n = 0;
+    for (const char c : out) {
+        n += c == '\n' ? 1 : 0;
+    }
+    return n;
 }
 
 const nlohmann::json* result_of(const nlohmann::json& file, const std::string& id) {
@@ -185,11 +194,81 @@ TEST(CliScreening, UsageErrorsExitWithTwo) {
         {"--type", "lease", SAMPLE}, // unknown type
         {"--format", "xml", SAMPLE}, // unknown format
         {"--no-such-option", SAMPLE},
+        {"--format", "html", SAMPLE, SAMPLE}, // several HTML reports need --out
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? std::string("(no args)") : args[0]);
         EXPECT_EQ(run_cli(args).status, 2);
     }
+}
+
+/// A fresh folder under the temporary directory, removed with the object.
+struct TempDir {
+    std::filesystem::path path;
+    explicit TempDir(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / ("vantrel_cli_test_" + name)) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CliReports, HtmlAndCommentedCopyPerFileAndABadInputFailsAlone) {
+    const TempDir dir("reports");
+    const std::filesystem::path bad = dir.path / "broken.docx";
+    { std::ofstream(bad) << "PK\x03\x04 cut short"; }
+    const auto html_dir = dir.path / "html";
+    const auto copy_dir = dir.path / "copies";
+    const CliRun run = run_cli({"--format", "html", "--out", html_dir.string(), "--annotate",
+                                copy_dir.string(), bad.string(), SAMPLE});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.empty());
+
+    const CliRun json = run_cli({"--format", "json", SAMPLE});
+    const auto screening = json_lines(json.out).at(0);
+    const std::string sha = screening["sha256"];
+    EXPECT_EQ(sha.size(), 64U);
+    EXPECT_EQ(screening["tool_version"].get<std::string>().empty(), false);
+    EXPECT_EQ(screening["catalogue_version"].get<std::string>().size(), 12U);
+
+    std::vector<std::filesystem::path> html;
+    for (const auto& e : std::filesystem::directory_iterator(html_dir)) {
+        html.push_back(e.path());
+    }
+    ASSERT_EQ(html.size(), 1U) << "no report, not even a partial one, for the broken file";
+    EXPECT_EQ(html[0].extension(), ".html");
+    const std::string page = read_file(html[0]);
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+    EXPECT_NE(page.find(sha), std::string::npos);
+
+    std::vector<std::filesystem::path> copies;
+    for (const auto& e : std::filesystem::directory_iterator(copy_dir)) {
+        copies.push_back(e.path());
+    }
+    ASSERT_EQ(copies.size(), 1U);
+    const auto original = json_lines(run_cli({"--blocks", "--format", "json", SAMPLE}).out);
+    const auto copied =
+        json_lines(run_cli({"--blocks", "--format", "json", copies[0].string()}).out);
+    EXPECT_EQ(copied.at(0)["blocks"], original.at(0)["blocks"]);
+}
+
+TEST(CliReports, CsvIsOneTableForAllFiles) {
+    const TempDir dir("csv");
+    const std::filesystem::path bad = dir.path / "broken.docx";
+    { std::ofstream(bad) << "not a package"; }
+    const CliRun run = run_cli({"--format", "csv", "--type", "nda", SAMPLE, bad.string()});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_TRUE(run.out.starts_with("\xEF\xBB\xBF"
+                                    "file,sha256,type,id,category,question,"
+                                    "decision,score,reason,best evidence block,article\r\n"));
+    EXPECT_EQ(count_lines(run.out), 1U + 12U + 1U) << "header, 12 checks, one error row";
+    EXPECT_NE(run.out.find(",エラー,"), std::string::npos);
+    EXPECT_EQ(run.out.find("\n"), run.out.find("\r\n") + 1) << "rows end with CRLF";
 }
 
 TEST(CliCatalogue, ListsTypesInOrderWithRulesAdviceAndAlerts) {

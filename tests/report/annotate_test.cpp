@@ -1,0 +1,247 @@
+#include "catalogue/tables.hpp"
+#include "intake/extract.hpp"
+#include "report/annotate.hpp"
+#include "tests/intake/docx_builder.hpp"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace vantrel;
+using intake::testing::make_zip;
+using intake::testing::ZipEntry;
+
+std::string p(std::string_view text) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
+}
+
+/// A contract with a heading paragraph with properties, empty paragraphs (which give no block),
+/// a table between paragraphs, and parts that must come through untouched.
+std::string body() {
+    return "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>業務委託契約書</w:t></w:r></w:p>"
+           "<w:p/><w:p><w:r><w:t>\u3000</w:t></w:r></w:p>" +
+           p("第1条（目的）甲は乙に対し、本業務を委託し、乙はこれを受託する。") +
+           "<w:tbl><w:tr><w:tc>" + p("報酬") + "</w:tc><w:tc>" + p("月額50万円（税別）") +
+           "</w:tc></w:tr></w:tbl>" + p("第2条（秘密保持）乙は秘密情報を第三者に開示しない。") +
+           "<w:sectPr/>";
+}
+
+std::vector<ZipEntry> package_entries(const std::vector<ZipEntry>& extra) {
+    std::vector<ZipEntry> entries = {
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats."
+         "org/package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+         "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+         "ContentType=\"application/xml\"/><Default Extension=\"png\" "
+         "ContentType=\"image/png\"/></Types>"},
+        {"_rels/.rels", intake::testing::root_rels()},
+        {"word/document.xml", intake::testing::document_xml(body())},
+        {"word/styles.xml", "<?xml version=\"1.0\"?><w:styles xmlns:w=\"" +
+                                std::string(intake::testing::NS_W) + "\"/>"},
+        {"word/media/image1.png", std::string("\x89PNG\r\n\x1a\n\0\0binary", 18), true},
+    };
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
+struct Screened {
+    std::string package;
+    intake::ContractText text;
+    report::Report report;
+};
+
+Screened screen(std::string package) {
+    Screened s{std::move(package), {}, {}};
+    s.text = intake::extract_contract_text(s.package);
+    const catalogue::ContractType& type = catalogue::CONTRACT_TYPES[0];
+    s.report = report::build_report(report::stamp_file("c.docx", s.package), type,
+                                    engine::run_review(type, s.text.blocks), s.text.blocks.size());
+    return s;
+}
+
+struct Entry {
+    std::string data;
+    std::string raw; ///< compressed bytes as stored
+};
+
+/// Every entry of a zip, inflated and as stored.
+std::map<std::string, Entry> entries_of(const std::string& zip_bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zip_bytes.data(), zip_bytes.size(), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_error_fini(&error);
+    EXPECT_NE(archive, nullptr);
+    std::map<std::string, Entry> out;
+    if (archive == nullptr) {
+        zip_source_free(source);
+        return out;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        Entry entry;
+        for (const zip_flags_t flags : {zip_flags_t{0}, zip_flags_t{ZIP_FL_COMPRESSED}}) {
+            std::string& into = flags == 0 ? entry.data : entry.raw;
+            zip_file_t* file = zip_fopen_index(archive, index, flags);
+            char buffer[4096];
+            for (zip_int64_t got; (got = zip_fread(file, buffer, sizeof buffer)) > 0;) {
+                into.append(buffer, static_cast<std::size_t>(got));
+            }
+            zip_fclose(file);
+        }
+        out[zip_get_name(archive, index, 0)] = std::move(entry);
+    }
+    zip_discard(archive);
+    return out;
+}
+
+std::size_t count(std::string_view text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+/// The block whose element holds `position` of the main part (the last element starting before it).
+std::size_t block_at(const intake::ContractText& text, std::size_t position) {
+    std::size_t best = 0;
+    std::size_t best_offset = 0;
+    for (std::size_t i = 0; i < text.element_offsets.size(); ++i) {
+        if (text.element_offsets[i] <= position && text.element_offsets[i] >= best_offset) {
+            best = i;
+            best_offset = text.element_offsets[i];
+        }
+    }
+    return best;
+}
+
+TEST(CommentedCopy, WordCommentsOnTheEvidenceAndNothingElseChanged) {
+    const Screened s = screen(make_zip(package_entries({})));
+    const std::size_t expected = report::comment_count(s.report);
+    ASSERT_GT(expected, 0U);
+    const std::string copy = report::annotate_docx(s.package, s.text.element_offsets, s.report);
+
+    const auto before = entries_of(s.package);
+    const auto after = entries_of(copy);
+    const std::set<std::string> changed = {"word/document.xml", "[Content_Types].xml",
+                                           "word/_rels/document.xml.rels", "word/comments.xml"};
+    for (const auto& [name, entry] : before) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(after.count(name), 1U);
+        if (changed.count(name) == 0) {
+            EXPECT_EQ(after.at(name).data, entry.data);
+            EXPECT_EQ(after.at(name).raw, entry.raw) << "copied as stored, not recompressed";
+        }
+    }
+    EXPECT_EQ(after.size(), before.size() + 2) << "comments part and its relationships added";
+
+    // Content type and relationship, as Word writes them.
+    EXPECT_NE(after.at("[Content_Types].xml")
+                  .data.find("<Override PartName=\"/word/comments.xml\" ContentType=\"application/"
+                             "vnd.openxmlformats-officedocument.wordprocessingml.comments+xml\"/>"),
+              std::string::npos);
+    pugi::xml_document rels;
+    ASSERT_TRUE(rels.load_string(after.at("word/_rels/document.xml.rels").data.c_str()));
+    const pugi::xml_node rel = rels.document_element().find_child_by_attribute(
+        "Type", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments");
+    EXPECT_STREQ(rel.attribute("Target").value(), "comments.xml");
+
+    // One comment per No and Review result, authored by us, each with its marks in the body.
+    pugi::xml_document comments;
+    ASSERT_TRUE(comments.load_string(after.at("word/comments.xml").data.c_str()));
+    std::vector<pugi::xml_node> list;
+    for (pugi::xml_node c : comments.document_element().children("w:comment")) {
+        list.push_back(c);
+    }
+    ASSERT_EQ(list.size(), expected);
+    const std::string& main = after.at("word/document.xml").data;
+    pugi::xml_document main_doc;
+    ASSERT_TRUE(main_doc.load_string(main.c_str())) << "the main part stays well-formed";
+    const intake::ContractText copied = intake::extract_contract_text(copy);
+    EXPECT_EQ(copied.blocks, s.text.blocks);
+    for (const std::string_view mark :
+         {"<w:commentRangeStart ", "<w:commentRangeEnd ", "<w:commentReference "}) {
+        EXPECT_EQ(count(main, mark), expected) << mark;
+    }
+
+    std::size_t index = 0;
+    for (const auto& category : s.report.categories) {
+        for (const auto& item : category.items) {
+            if (item.result.decision == catalogue::Decision::Yes) {
+                continue;
+            }
+            SCOPED_TRACE(item.result.id);
+            const pugi::xml_node c = list[index++];
+            EXPECT_STREQ(c.attribute("w:author").value(), "Vantrel");
+            const std::string text = c.child("w:p").last_child().child("w:t").text().get();
+            EXPECT_EQ(text, std::string(catalogue::theme_for(item.result.decision).icon) + " [" +
+                                item.result.id + "] " + item.result.text);
+            const std::string id = c.attribute("w:id").value();
+            const std::size_t start = main.find("<w:commentRangeStart w:id=\"" + id + "\"/>");
+            const std::size_t end = main.find("<w:commentRangeEnd w:id=\"" + id + "\"/>");
+            ASSERT_NE(start, std::string::npos);
+            ASSERT_LT(start, end);
+            const std::size_t anchor =
+                item.result.evidence.empty() ? 0 : item.result.evidence.front().block_idx;
+            EXPECT_EQ(block_at(copied, start), anchor);
+            EXPECT_EQ(block_at(copied, end), anchor);
+        }
+    }
+}
+
+TEST(CommentedCopy, ExistingCommentsKeptAndNewIdsFresh) {
+    const std::string old_comments =
+        "<?xml version=\"1.0\"?><w:comments xmlns:w=\"" + std::string(intake::testing::NS_W) +
+        "\"><w:comment w:id=\"7\" w:author=\"Reviewer\"><w:p><w:r><w:t>前からのコメント</w:t>"
+        "</w:r></w:p></w:comment></w:comments>";
+    const std::string rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+        "2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+        "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/><Relationship "
+        "Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "comments\" Target=\"comments.xml\"/></Relationships>";
+    const Screened s = screen(make_zip(package_entries(
+        {{"word/_rels/document.xml.rels", rels}, {"word/comments.xml", old_comments}})));
+    const auto after =
+        entries_of(report::annotate_docx(s.package, s.text.element_offsets, s.report));
+
+    EXPECT_EQ(after.at("word/_rels/document.xml.rels").data, rels) << "relationship reused";
+    const std::string& merged = after.at("word/comments.xml").data;
+    EXPECT_TRUE(merged.starts_with(old_comments.substr(0, old_comments.size() - 13)))
+        << "the old comment stays byte for byte";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(merged.c_str()));
+    std::set<std::string> ids;
+    std::size_t n = 0;
+    for (pugi::xml_node c : doc.document_element().children("w:comment")) {
+        ids.insert(c.attribute("w:id").value());
+        ++n;
+    }
+    EXPECT_EQ(n, 1 + report::comment_count(s.report));
+    EXPECT_EQ(ids.size(), n) << "ids are unique";
+    EXPECT_EQ(ids.count("8"), 1U) << "new ids follow the highest old one";
+}
+
+TEST(CommentedCopy, RefusesAReportOfOtherBytesOrAnError) {
+    const Screened s = screen(make_zip(package_entries({})));
+    const std::string other = make_zip(package_entries({{"extra.xml", "<x/>"}}));
+    EXPECT_THROW(report::annotate_docx(other, s.text.element_offsets, s.report),
+                 report::AnnotateError);
+    const std::vector<std::size_t> too_few(s.text.element_offsets.begin(),
+                                           s.text.element_offsets.end() - 1);
+    EXPECT_THROW(report::annotate_docx(s.package, too_few, s.report), report::AnnotateError);
+    EXPECT_THROW(report::annotate_docx(s.package, s.text.element_offsets,
+                                       report::error_report(s.report.file, "壊れています")),
+                 report::AnnotateError);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include "catalogue/tables.hpp"
+#include "report/csv.hpp"
+#include "report/digest.hpp"
+#include "report/escape.hpp"
+#include "report/html.hpp"
+#include "report/safe_write.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace vantrel;
+using catalogue::Decision;
+namespace fs = std::filesystem;
+
+/// A report of one NDA check whose texts hold markup, quotes, ampersands and emoji.
+report::Report hostile_report() {
+    engine::CheckResult r;
+    r.id = "NB1";
+    r.text = "秘密情報の定義は明確か";
+    r.category = std::string(catalogue::NDA_CHECKS[1].name);
+    r.decision = Decision::No;
+    r.reason = "<script>alert('x')</script> & \"引用\" 😀";
+    r.evidence.push_back({4, "第5条(定義)", "A<B & C>D 🙂", true});
+    r.log = {"line 1", "line 2 <b>"};
+    engine::CheckResultMap results;
+    results.insert_or_assign(r);
+    return report::build_report(report::stamp_file("a<b>&\"c\".docx", "x"),
+                                catalogue::CONTRACT_TYPES[1], results, 9);
+}
+
+TEST(Escaping, MarkupQuotesEmojiAndBadBytes) {
+    const struct {
+        std::string_view in;
+        std::string_view html;
+        std::string_view xml;
+    } cases[] = {
+        {"<script>", "&lt;script&gt;", "&lt;script&gt;"},
+        {"a & b", "a &amp; b", "a &amp; b"},
+        {"\"x\" 'y'", "&quot;x&quot; &#39;y&#39;", "&quot;x&quot; 'y'"},
+        {"😀【\u3000】", "😀【\u3000】", "😀【\u3000】"},
+        {"a\x01"
+         "b\tc\n",
+         "ab\tc\n",
+         "a\xEF\xBF\xBD"
+         "b\tc\n"},
+        {"\xFF\xC3(", "\xEF\xBF\xBD\xEF\xBF\xBD(", "\xEF\xBF\xBD\xEF\xBF\xBD("},
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(report::html_escaped(c.in), c.html);
+        std::string xml;
+        report::append_xml_escaped(xml, c.in);
+        EXPECT_EQ(xml, c.xml);
+    }
+}
+
+TEST(Html, EveryTextIsEscapedAndNothingIsFetched) {
+    const std::string html = report::render_html(hostile_report());
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;引用&quot; 😀"),
+              std::string::npos);
+    EXPECT_NE(html.find("A&lt;B &amp; C&gt;D 🙂"), std::string::npos);
+    EXPECT_NE(html.find("line 2 &lt;b&gt;"), std::string::npos);
+    EXPECT_NE(html.find("a&lt;b&gt;&amp;&quot;c&quot;.docx"), std::string::npos);
+    for (const std::string_view fetch : {"src=", "href=", "url(", "@import", "<link", "<img"}) {
+        EXPECT_EQ(html.find(fetch), std::string::npos) << fetch;
+    }
+    // Stamp, counts, card and advice all present; cards never split across pages.
+    EXPECT_NE(html.find(hostile_report().file.sha256), std::string::npos);
+    EXPECT_NE(html.find(report::catalogue_version()), std::string::npos);
+    EXPECT_NE(html.find("📊 全1項目"), std::string::npos);
+    EXPECT_NE(html.find("[第5条(定義)] 項番5 ⚠否定語"), std::string::npos);
+    EXPECT_NE(html.find("break-inside: avoid"), std::string::npos);
+    EXPECT_NE(html.find("⚠\uFE0F アラート (1件)"), std::string::npos);
+}
+
+TEST(Html, ErrorReportShowsTheErrorInsteadOfResults) {
+    const std::string html = report::render_html(
+        report::error_report(report::stamp_file("p.docx", "x"), "パスワードで保護された文書"));
+    EXPECT_NE(html.find("パスワードで保護された文書"), std::string::npos);
+    EXPECT_EQ(html.find("📊"), std::string::npos);
+}
+
+TEST(Csv, FieldsQuotedAsRfc4180) {
+    const struct {
+        std::string_view in;
+        std::string_view out;
+    } cases[] = {
+        {"plain 日本語", "plain 日本語"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"a\r\nb", "\"a\r\nb\""},
+        {"a\nb", "\"a\nb\""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(report::csv_field(c.in), c.out);
+    }
+    EXPECT_EQ(report::CSV_BOM, "\xEF\xBB\xBF");
+}
+
+TEST(Csv, OneRowPerCheckAndOneForAnError) {
+    const std::string header = report::csv_header();
+    EXPECT_EQ(header, "file,sha256,type,id,category,question,decision,score,reason,"
+                      "best evidence block,article\r\n");
+    const report::Report r = hostile_report();
+    const std::string rows = report::csv_rows(r);
+    EXPECT_EQ(rows, "\"a<b>&\"\"c\"\".docx\"," + r.file.sha256 +
+                        ",NDA（秘密保持契約）,NB1,B. 秘密情報の定義,秘密情報の定義は明確か,No,0,"
+                        "\"<script>alert('x')</script> & \"\"引用\"\" 😀\",5,第5条(定義)\r\n");
+    const std::string error =
+        report::csv_rows(report::error_report(report::stamp_file("e.docx", ""), "壊れた, 文書"));
+    EXPECT_NE(error.find(",エラー,,\"壊れた, 文書\",,\r\n"), std::string::npos) << error;
+}
+
+class SafeWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("vantrel_safe_write_" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::size_t entries() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
+    }
+
+    fs::path dir;
+};
+
+TEST_F(SafeWrite, RefusesAnInputUnderAnyName) {
+    const fs::path input = dir / "contract.docx";
+    std::ofstream(input, std::ios::binary) << "original";
+    const fs::path inputs[] = {input};
+    for (const fs::path& target :
+         {input, dir / "." / "contract.docx", dir / "sub" / ".." / "contract.docx"}) {
+        SCOPED_TRACE(target.string());
+        try {
+            report::write_file_safely(target, "report", inputs);
+            ADD_FAILURE() << "an input was overwritten";
+        } catch (const report::WriteError& e) {
+            EXPECT_NE(std::string(e.what()).find("入力ファイルを上書きしない"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(read(input), "original");
+    EXPECT_EQ(entries(), 1U);
+}
+
+TEST_F(SafeWrite, ReplacesWholeOrLeavesNothing) {
+    const fs::path target = dir / "report.html";
+    std::ofstream(target, std::ios::binary) << "old";
+    report::write_file_safely(target, "new report");
+    EXPECT_EQ(read(target), "new report");
+    EXPECT_EQ(entries(), 1U) << "no temporary file left behind";
+
+    EXPECT_THROW(report::write_file_safely(dir / "missing" / "r.html", "x"), report::WriteError);
+    EXPECT_THROW(report::write_file_safely(dir, "x"), report::WriteError);
+    EXPECT_EQ(entries(), 1U);
+    EXPECT_EQ(read(target), "new report");
+}
+
+} // namespace
