@@ -241,17 +241,7 @@ std::string catalogue_text(const catalogue::ContractType* only) {
 }
 
 const catalogue::ContractType* resolve_type(std::string_view name_or_alias) {
-    static constexpr std::array<std::pair<std::string_view, std::size_t>, 3> ALIASES = {{
-        {"gyomu", 0},
-        {"nda", 1},
-        {"baibai", 2},
-    }};
-    for (const auto& [alias, index] : ALIASES) {
-        if (name_or_alias == alias) {
-            return &catalogue::CONTRACT_TYPES[index];
-        }
-    }
-    return catalogue::find_contract_type(name_or_alias);
+    return catalogue::resolve_contract_type(name_or_alias);
 }
 
 std::string json_line(const nlohmann::json& j) {
