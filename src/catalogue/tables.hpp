@@ -222,6 +222,10 @@ inline constexpr std::array<ContractType, 3> CONTRACT_TYPES{{
 /// The contract type named exactly `name`, or nullptr for any other text.
 const ContractType* find_contract_type(std::string_view name) noexcept;
 
+/// A type by its exact name or by the short names "gyomu", "nda" and "baibai" that command lines
+/// take; nullptr for any other text.
+const ContractType* resolve_contract_type(std::string_view name_or_alias) noexcept;
+
 // Invariants of the data above, checked once at compile time.
 namespace detail {
 

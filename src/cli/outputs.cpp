@@ -1,5 +1,6 @@
 #include "cli/outputs.hpp"
 
+#include "engine/placeholders.hpp"
 #include "intake/extract.hpp"
 #include "report/safe_write.hpp"
 
@@ -56,7 +57,8 @@ report::Report report_of(const Screening& s, std::chrono::system_clock::time_poi
     if (!s.error.empty() || s.type == nullptr) {
         return report::error_report(s.file_stamp, s.error, now);
     }
-    return report::build_report(s.file_stamp, *s.type, s.results, s.blocks.size(), {}, now);
+    const std::vector<report::Blank> blanks = engine::find_placeholders(s.blocks);
+    return report::build_report(s.file_stamp, *s.type, s.results, s.blocks.size(), blanks, now);
 }
 
 std::string output_file_name(const std::string& file, std::string_view date,

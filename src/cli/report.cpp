@@ -3,6 +3,7 @@
 #include "catalogue/next_actions.hpp"
 #include "catalogue/tables.hpp"
 #include "engine/keyword_rules.hpp"
+#include "engine/placeholders.hpp"
 #include "report/digest.hpp"
 
 #include <array>
@@ -142,6 +143,11 @@ json screening_json(const Screening& s) {
         results.push_back(result_json(r));
     }
     out["results"] = results;
+    json placeholders = json::array();
+    for (const engine::Placeholder& p : engine::find_placeholders(s.blocks)) {
+        placeholders.push_back({{"block_idx", p.block_idx}, {"text", p.text}});
+    }
+    out["placeholders"] = placeholders;
     const engine::DecisionCounts counts = engine::count_decisions(s.results);
     out["counts"] = {{"Yes", counts.yes}, {"Review", counts.review}, {"No", counts.no}};
     const engine::AlertSelection alerts = engine::select_alerts(s.type->alerts, s.results);
@@ -170,6 +176,13 @@ std::string screening_text(const Screening& s) {
     out << "契約類型: " << s.type->name << "  ブロック数: " << s.blocks.size() << '\n';
     out << "📊 全" << counts.total() << "項目  ✅ " << counts.yes << "  🟡 " << counts.review
         << "  ❌ " << counts.no << '\n';
+    const std::vector<engine::Placeholder> blanks = engine::find_placeholders(s.blocks);
+    if (!blanks.empty()) {
+        out << "\n📝 " << engine::placeholders_title(blanks.size()) << '\n';
+        for (const engine::Placeholder& p : blanks) {
+            out << "  [項番" << p.block_idx + 1 << "] " << p.text << "  「" << p.context << "」\n";
+        }
+    }
     for (const auto& category : s.type->checks) {
         bool header_written = false;
         for (const auto& r : s.results) {
@@ -232,17 +245,7 @@ std::string catalogue_text(const catalogue::ContractType* only) {
 }
 
 const catalogue::ContractType* resolve_type(std::string_view name_or_alias) {
-    static constexpr std::array<std::pair<std::string_view, std::size_t>, 3> ALIASES = {{
-        {"gyomu", 0},
-        {"nda", 1},
-        {"baibai", 2},
-    }};
-    for (const auto& [alias, index] : ALIASES) {
-        if (name_or_alias == alias) {
-            return &catalogue::CONTRACT_TYPES[index];
-        }
-    }
-    return catalogue::find_contract_type(name_or_alias);
+    return catalogue::resolve_contract_type(name_or_alias);
 }
 
 std::string json_line(const nlohmann::json& j) {

@@ -192,11 +192,15 @@ void blanks(Html& h, const Report& r) {
     if (r.blanks.empty()) {
         return;
     }
-    h.raw("<table class=\"section\" bgcolor=\"#e2e8f0\"><tr><td><h2>✏ 未記入の空欄 (");
-    h.number(static_cast<long long>(r.blanks.size())).raw("件)</h2></td></tr></table>\n");
+    h.raw("<table class=\"section\" bgcolor=\"#e2e8f0\"><tr><td><h2>📝 ");
+    h.text(engine::placeholders_title(r.blanks.size())).raw("</h2></td></tr></table>\n");
     for (const Blank& b : r.blanks) {
-        h.raw("<div class=\"blank\">[").text(block_number(b.block_idx)).raw("] ");
-        h.text(b.text).raw("</div>\n");
+        h.raw("<div class=\"blank\">[").text(block_number(b.block_idx)).raw("] <b>");
+        h.text(b.text).raw("</b>");
+        if (!b.context.empty() && b.context != b.text) {
+            h.raw(" <span style=\"color:#718096\">「").text(b.context).raw("」</span>");
+        }
+        h.raw("</div>\n");
     }
 }
 

@@ -7,7 +7,7 @@
 namespace vantrel::report {
 
 /// The report as one self-contained HTML document (UTF-8): inline CSS, no script, nothing
-/// fetched. Stamp, counts, alerts and blanks come first, then the cards by category with
+/// fetched. Stamp, counts, alerts and unfilled blanks come first, then the cards by category with
 /// their advice and full sample clauses; an error report shows the stamp and the error. Every
 /// text is escaped. The markup keeps to tables, divs and inline styles that Qt's rich-text
 /// engine also lays out, so the window can print the same document to PDF; the print styles

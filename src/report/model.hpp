@@ -2,6 +2,7 @@
 
 #include "catalogue/contract_types.hpp"
 #include "catalogue/decision.hpp"
+#include "engine/placeholders.hpp"
 #include "engine/review.hpp"
 
 #include <chrono>
@@ -26,11 +27,8 @@ struct FileStamp {
 /// `name` and the size and SHA-256 of `bytes`.
 FileStamp stamp_file(std::string name, std::string_view bytes);
 
-/// An unfilled blank of the contract text (such as "【　】"), by block.
-struct Blank {
-    std::size_t block_idx = 0;
-    std::string text;
-};
+/// An unfilled template blank, as the engine finds it.
+using Blank = engine::Placeholder;
 
 /// The advice of the catalogue for one result's decision.
 struct Advice {

@@ -2,10 +2,15 @@
 
 #include "ui/style.hpp"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -52,6 +57,24 @@ void install_font_substitutions() {
                                                 QStringLiteral("Noto Sans Mono CJK JP"),
                                                 QStringLiteral("Noto Color Emoji")});
     }
+}
+
+bool install_translations() {
+    const QStringList folders = {
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+    };
+    for (const QString& folder : folders) {
+        // Owned by the application, which removes and deletes nothing before it ends.
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                             QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return true;
+        }
+        delete translator;
+    }
+    return false;
 }
 
 } // namespace vantrel::ui

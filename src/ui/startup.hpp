@@ -13,4 +13,10 @@ void declare_dpi_awareness() noexcept;
 /// Call once after the QApplication exists; the program, the tests and the screenshot tool do.
 void install_font_substitutions();
 
+/// Loads Qt's own Japanese texts (file dialog, standard buttons) so that every dialog speaks the
+/// window's language. Looks beside the program first ("translations", as a portable Windows
+/// folder has it), then in Qt's installed translations. Returns false when none was found; the
+/// dialogs then stay in English and nothing else changes.
+bool install_translations();
+
 } // namespace vantrel::ui

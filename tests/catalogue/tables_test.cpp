@@ -35,6 +35,13 @@ TEST(ContractTypes, SelectorOrderAndLookupByExactName) {
         EXPECT_EQ(find_contract_type(type.name), &type);
     for (std::string_view other : {"", "NDA", "NDA(秘密保持契約)", "業務委託", "業務委託契約 "})
         EXPECT_EQ(find_contract_type(other), nullptr) << other;
+
+    EXPECT_EQ(resolve_contract_type("gyomu"), &CONTRACT_TYPES[0]);
+    EXPECT_EQ(resolve_contract_type("nda"), &CONTRACT_TYPES[1]);
+    EXPECT_EQ(resolve_contract_type("baibai"), &CONTRACT_TYPES[2]);
+    EXPECT_EQ(resolve_contract_type("売買契約・基本契約"), &CONTRACT_TYPES[2]);
+    for (std::string_view other : {"", "NDA", "Nda", "gyomu ", "sales"})
+        EXPECT_EQ(resolve_contract_type(other), nullptr) << other;
 }
 
 TEST(ContractTypes, SeventyFiveUniqueIdsShapedByTheirCategory) {

@@ -156,6 +156,22 @@ TEST(CliScreening, SampleContractDecisionsDerivedByHand) {
     EXPECT_TRUE(saw_disguised);
 }
 
+TEST(CliScreening, UnfilledBlanksOfATemplate) {
+    const CliRun run = run_cli({"--type", "nda", "--format", "json", VANTREL_TEMPLATE_DOCX});
+    ASSERT_EQ(run.status, 0);
+    const auto lines = json_lines(run.out);
+    ASSERT_EQ(lines.size(), 1U);
+    const auto& blanks = lines[0]["placeholders"];
+    ASSERT_EQ(blanks.size(), 12U);
+    EXPECT_EQ(blanks[0], (nlohmann::json{{"block_idx", 1}, {"text", "〔相手方会社名〕"}}));
+    EXPECT_EQ(blanks[4], (nlohmann::json{{"block_idx", 9}, {"text", "令和  年  月  日"}}));
+    // A filled-in contract has none, and the text report names the section only when needed.
+    EXPECT_TRUE(json_lines(run_cli({"--format", "json", SAMPLE}).out)[0]["placeholders"].empty());
+    EXPECT_NE(run_cli({"--type", "nda", VANTREL_TEMPLATE_DOCX}).out.find("未記入の箇所 (12件)"),
+              std::string::npos);
+    EXPECT_EQ(run_cli({SAMPLE}).out.find("未記入の箇所"), std::string::npos);
+}
+
 TEST(CliScreening, BlocksModeKeepsItsShapeAndOrder) {
     const CliRun run = run_cli({"--blocks", "--format", "json", SAMPLE});
     ASSERT_EQ(run.status, 0);

@@ -29,8 +29,9 @@ report::Report hostile_report() {
     r.log = {"line 1", "line 2 <b>"};
     engine::CheckResultMap results;
     results.insert_or_assign(r);
+    const report::Blank blanks[] = {{2, "【<会社名>】", "甲:【<会社名>】&"}};
     return report::build_report(report::stamp_file("a<b>&\"c\".docx", "x"),
-                                catalogue::CONTRACT_TYPES[1], results, 9);
+                                catalogue::CONTRACT_TYPES[1], results, 9, blanks);
 }
 
 TEST(Escaping, MarkupQuotesEmojiAndBadBytes) {
@@ -68,6 +69,7 @@ TEST(Html, EveryTextIsEscapedAndNothingIsFetched) {
               std::string::npos);
     EXPECT_NE(html.find("A&lt;B &amp; C&gt;D 🙂"), std::string::npos);
     EXPECT_NE(html.find("line 2 &lt;b&gt;"), std::string::npos);
+    EXPECT_NE(html.find("[項番3] <b>【&lt;会社名&gt;】</b>"), std::string::npos) << "blanks listed";
     EXPECT_NE(html.find("a&lt;b&gt;&amp;&quot;c&quot;.docx"), std::string::npos);
     for (const std::string_view fetch : {"src=", "href=", "url(", "@import", "<link", "<img"}) {
         EXPECT_EQ(html.find(fetch), std::string::npos) << fetch;
