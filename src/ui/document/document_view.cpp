@@ -3,11 +3,14 @@
 #include "ui/common/style.hpp"
 #include "ui/common/text.hpp"
 
+#include <QPlainTextDocumentLayout>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -46,16 +49,19 @@ DocumentView::DocumentView(QWidget* parent) : QPlainTextEdit(parent) {
     document()->setUndoRedoEnabled(false);
 }
 
-void DocumentView::render_text_view(std::span<const intake::Block> blocks) {
-    QTextDocument* doc = document();
-    // One pass with one cursor and no repaints. Each entry is one paragraph whose lines are
-    // split by line separators: the view then keeps one layout per block, not three.
-    setUpdatesEnabled(false);
-    setExtraSelections({});
-    doc->clear();
-    text_pos_map_.clear();
-    text_pos_map_.reserve(blocks.size());
+DocumentView::~DocumentView() = default;
 
+std::shared_ptr<DocumentView::Prepared> DocumentView::prepare(std::span<const intake::Block> blocks,
+                                                              const QObject& owner) {
+    auto prepared = std::make_shared<Prepared>();
+    prepared->document = std::make_unique<QTextDocument>();
+    QTextDocument* doc = prepared->document.get();
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(10);
+    prepared->ranges.reserve(blocks.size());
+
+    // One pass with one cursor. Each entry is one paragraph whose lines are split by line
+    // separators: the view then keeps one layout per block, not three.
     const QTextCharFormat header = header_format();
     const QTextCharFormat plain;
     const QChar line_break(QChar::LineSeparator);
@@ -73,12 +79,34 @@ void DocumentView::render_text_view(std::span<const intake::Block> blocks) {
         text.replace(QLatin1Char('\r'), line_break);
         text.replace(QChar(QChar::ParagraphSeparator), line_break);
         cursor.insertText(text + line_break + QLatin1Char('\n'), plain);
-        text_pos_map_.emplace_back(start, cursor.position());
+        prepared->ranges.emplace_back(start, cursor.position());
     }
     cursor.endEditBlock();
-    // The view's own cursor moved along with the insertion; the fill leaves the view at its top.
+    if (doc->thread() != owner.thread())
+        doc->moveToThread(owner.thread());
+    return prepared;
+}
+
+void DocumentView::show_prepared(Prepared&& prepared) {
+    QTextDocument* doc = prepared.document.release();
+    doc->setParent(this);
+    doc->setDefaultFont(font());
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    // The view deletes its own first document itself; those made here are deleted here.
+    const QPointer<QTextDocument> old = document();
+    setUpdatesEnabled(false);
+    setExtraSelections({});
+    setDocument(doc);
+    text_pos_map_ = std::move(prepared.ranges);
+    // The fill leaves the view at its top.
     setTextCursor(QTextCursor(doc));
     setUpdatesEnabled(true);
+    if (old && old->parent() == this)
+        delete old.data();
+}
+
+void DocumentView::render_text_view(std::span<const intake::Block> blocks) {
+    show_prepared(std::move(*prepare(blocks, *this)));
 }
 
 std::optional<std::pair<int, int>> DocumentView::block_range(long long block_idx) const {

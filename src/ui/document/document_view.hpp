@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -19,7 +20,23 @@ class DocumentView final : public QPlainTextEdit {
     Q_OBJECT
 
 public:
+    /// A document built ahead of showing it, on any thread: its entries and their ranges.
+    struct Prepared {
+        std::unique_ptr<QTextDocument> document;
+        std::vector<std::pair<int, int>> ranges;
+    };
+
     explicit DocumentView(QWidget* parent = nullptr);
+    ~DocumentView() override;
+
+    /// Builds the entries of `blocks` into a new document, on the calling thread, and hands the
+    /// document over to the thread of `owner` (the UI thread), where `show_prepared` takes it.
+    /// Filling a large contract takes a while; doing it off the UI thread keeps the window
+    /// answering.
+    static std::shared_ptr<Prepared> prepare(std::span<const intake::Block> blocks,
+                                             const QObject& owner);
+    /// Shows a prepared document in place of the current one, like `render_text_view`.
+    void show_prepared(Prepared&& prepared);
 
     /// Replaces the whole content with the entries of `blocks` and rebuilds the block map; any
     /// highlight goes with the old content. The view is left at its top. An empty sequence

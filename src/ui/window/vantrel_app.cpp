@@ -107,8 +107,9 @@ VantrelApp::VantrelApp(DialogSeam* dialogs, QWidget* parent)
     // Every signal of the worker is emitted on the UI thread; a generation other than the
     // current one belongs to a load or run that no longer counts.
     connect(worker_, &ReviewWorker::loaded, this,
-            [this](quint64 generation, ReviewWorker::Blocks blocks) {
-                show_document(generation, std::move(blocks));
+            [this](quint64 generation, ReviewWorker::Blocks blocks,
+                   ReviewWorker::PreparedDocument content) {
+                show_document(generation, std::move(blocks), std::move(content));
             });
     connect(
         worker_, &ReviewWorker::load_failed, this,
@@ -338,11 +339,12 @@ void VantrelApp::load_file() {
 }
 
 void VantrelApp::show_document(quint64 generation,
-                               std::shared_ptr<const intake::BlockSequence> blocks) {
+                               std::shared_ptr<const intake::BlockSequence> blocks,
+                               std::shared_ptr<DocumentView::Prepared> content) {
     if (generation != generation_)
         return;
     blocks_ = std::move(blocks);
-    txt_->render_text_view(*blocks_);
+    txt_->show_prepared(std::move(*content));
     shown_document_ = generation;
     // The cards of the previous document must never point into this one.
     results_->clear_results();

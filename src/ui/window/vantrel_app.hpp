@@ -3,6 +3,7 @@
 #include "catalogue/contract_types.hpp"
 #include "intake/block.hpp"
 #include "ui/common/dialogs.hpp"
+#include "ui/document/document_view.hpp"
 
 #include <QMainWindow>
 
@@ -15,7 +16,6 @@ class QProgressBar;
 
 namespace vantrel::ui {
 
-class DocumentView;
 class ResultsPane;
 class ReviewWorker;
 
@@ -62,7 +62,8 @@ protected:
 private:
     void setup_ui();
     void _on_mousewheel(int delta);
-    void show_document(quint64 generation, std::shared_ptr<const intake::BlockSequence> blocks);
+    void show_document(quint64 generation, std::shared_ptr<const intake::BlockSequence> blocks,
+                       std::shared_ptr<DocumentView::Prepared> content);
     void load_failed(quint64 generation, const QString& message);
     void jump_to_block(quint64 document, long long block_idx);
     void end_work();

@@ -91,9 +91,9 @@ void ReviewWorker::load(quint64 generation, std::filesystem::path path) {
                 intake::extract_structured_contract_from_docx(path));
             if (stop.stop_requested())
                 return;
-            post([this, generation, blocks = Blocks(std::move(blocks))] {
-                emit loaded(generation, blocks);
-            });
+            PreparedDocument document = DocumentView::prepare(*blocks, *this);
+            post([this, generation, blocks = Blocks(std::move(blocks)),
+                  document = std::move(document)] { emit loaded(generation, blocks, document); });
         } catch (const std::exception& error) {
             report_failure("load_file", error);
             post([this, generation, message = qs(error.what())] {

@@ -3,6 +3,7 @@
 #include "catalogue/contract_types.hpp"
 #include "engine/review.hpp"
 #include "intake/block.hpp"
+#include "ui/document/document_view.hpp"
 
 #include <QObject>
 #include <QString>
@@ -31,6 +32,7 @@ class ReviewWorker final : public QObject {
 public:
     using Blocks = std::shared_ptr<const intake::BlockSequence>;
     using Results = std::shared_ptr<const engine::CheckResultMap>;
+    using PreparedDocument = std::shared_ptr<DocumentView::Prepared>;
     /// Called on the worker thread before the first item (done = 0) and after each item.
     using ItemHook = std::function<void(std::size_t done, std::stop_token stop)>;
     using ThreadFactory = std::function<std::jthread(std::function<void(std::stop_token)>)>;
@@ -40,7 +42,8 @@ public:
     ReviewWorker(const ReviewWorker&) = delete;
     ReviewWorker& operator=(const ReviewWorker&) = delete;
 
-    /// Reads `path` on the worker thread; ends with `loaded` or `load_failed`. The previous job
+    /// Reads `path` and builds its document view content on the worker thread; ends with
+    /// `loaded` or `load_failed`. The previous job
     /// must have ended. Throws std::system_error when no thread can be started.
     void load(quint64 generation, std::filesystem::path path);
     /// Judges every item of `type` against `blocks` on the worker thread; posts status,
@@ -55,7 +58,8 @@ public:
     void set_thread_factory(ThreadFactory factory) { thread_factory_ = std::move(factory); }
 
 signals:
-    void loaded(quint64 generation, vantrel::ui::ReviewWorker::Blocks blocks);
+    void loaded(quint64 generation, vantrel::ui::ReviewWorker::Blocks blocks,
+                vantrel::ui::ReviewWorker::PreparedDocument document);
     void load_failed(quint64 generation, QString message);
     void status_posted(quint64 generation, QString text);
     void progress_posted(quint64 generation, double value);
