@@ -10,14 +10,14 @@
 //
 //   bench_results [REPEATS]      (default 30)
 #include "catalogue/tables.hpp"
-#include "engine/judge.hpp"
 #include "engine/review.hpp"
-#include "ui/startup.hpp"
-#include "ui/vantrel_app.hpp"
+#include "support/scripted_dialogs.hpp"
+#include "ui/common/startup.hpp"
+#include "ui/results/results_pane.hpp"
+#include "ui/window/vantrel_app.hpp"
 
 #include <QApplication>
 #include <QLabel>
-#include <QMainWindow>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -49,16 +49,6 @@ constexpr std::string_view CONTRACT[] = {
     "第8条(報告)乙は、甲に対し、作業の状況を随時伝える。",
     "第9条(協議)本契約に定めのない事項は、甲乙協議のうえ定める。",
     "本契約は日本法に準拠する。",
-};
-
-class NoDialogs final : public vantrel::ui::DialogSeam {
-public:
-    std::optional<QString> get_open_file_name(QWidget*, const QString&) override {
-        return std::nullopt;
-    }
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString&, const QString&) override {}
-    void critical(QWidget*, const QString&, const QString&) override {}
 };
 
 struct Sample {
@@ -116,11 +106,12 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     vantrel::ui::install_font_substitutions();
 
-    NoDialogs dialogs;
-    QMainWindow root;
-    vantrel::ui::VantrelApp window(&root, &dialogs);
-    root.show();
+    vantrel::testing::ScriptedDialogs dialogs;
+    vantrel::ui::VantrelApp window(&dialogs);
+    window.show();
     QCoreApplication::processEvents();
+    auto* pane = window.findChild<vantrel::ui::ResultsPane*>(QStringLiteral("left_frame"));
+    QWidget* frame = window.findChild<QWidget*>(QStringLiteral("alert_frame"));
 
     const vantrel::catalogue::ContractType& type = vantrel::catalogue::CONTRACT_TYPES[0];
     // Two runs: the whole contract, and its second half, whose cards differ in decisions,
@@ -129,27 +120,19 @@ int main(int argc, char* argv[]) {
         vantrel::intake::BlockSequence blocks;
         for (std::size_t i = first_block; i < std::size(CONTRACT); ++i)
             blocks.push_back({vantrel::intake::SRC_BODY, std::string(CONTRACT[i])});
-        vantrel::engine::CheckResultMap results;
-        for (const vantrel::engine::RunItem& item : vantrel::engine::flatten_run_items(type)) {
-            vantrel::engine::CheckResult result =
-                vantrel::engine::fast_keyword_judge_v2(item.id, item.text, blocks);
-            result.category = std::string(item.category);
-            results.insert_or_assign(std::move(result));
-        }
-        return results;
+        return std::make_shared<const vantrel::engine::CheckResultMap>(
+            vantrel::engine::run_review(type, blocks));
     };
-    const vantrel::engine::CheckResultMap full_run = judge(0);
-    const vantrel::engine::CheckResultMap other_run = judge(std::size(CONTRACT) / 2);
-    window.check_results = full_run;
-    const vantrel::engine::DecisionCounts counts =
-        vantrel::engine::count_decisions(window.check_results);
+    const auto full_run = judge(0);
+    const auto other_run = judge(std::size(CONTRACT) / 2);
+    const vantrel::engine::DecisionCounts counts = vantrel::engine::count_decisions(*full_run);
     const vantrel::engine::AlertSelection alerts =
-        vantrel::engine::select_alerts(type.alerts, window.check_results);
+        vantrel::engine::select_alerts(type.alerts, *full_run);
     std::printf("pane: %d cards (Yes %d, Review %d, No %d), %zu alert and %zu caution cards\n",
                 counts.total(), counts.yes, counts.review, counts.no, alerts.alert.size(),
                 alerts.caution.size());
 
-    const Sample first = measure([&] { window.render_all_results(type); });
+    const Sample first = measure([&] { pane->render_all_results(type, full_run); });
     QCoreApplication::processEvents();
     std::printf("first rebuild of the process: %.2f ms wall, %.2f ms cpu\n", first.wall_ms,
                 first.cpu_ms);
@@ -157,10 +140,10 @@ int main(int argc, char* argv[]) {
     std::vector<Sample> rebuild;
     std::vector<Sample> rebuild_painted;
     for (int i = 0; i < repeats; ++i) {
-        rebuild.push_back(measure([&] { window.render_all_results(type); }));
+        rebuild.push_back(measure([&] { pane->render_all_results(type, full_run); }));
         QCoreApplication::processEvents();
         rebuild_painted.push_back(measure([&] {
-            window.render_all_results(type);
+            pane->render_all_results(type, full_run);
             QCoreApplication::processEvents();
         }));
     }
@@ -170,18 +153,17 @@ int main(int argc, char* argv[]) {
     // Each rebuild after the other run's, as when contract after contract is opened.
     std::vector<Sample> alternating;
     for (int i = 0; i < repeats; ++i) {
-        window.check_results = i % 2 ? full_run : other_run;
-        alternating.push_back(measure([&] { window.render_all_results(type); }));
+        const auto& results = i % 2 ? full_run : other_run;
+        alternating.push_back(measure([&] { pane->render_all_results(type, results); }));
         QCoreApplication::processEvents();
     }
-    window.check_results = full_run;
-    window.render_all_results(type);
+    pane->render_all_results(type, full_run);
     QCoreApplication::processEvents();
     report("rebuild, alternating two runs", alternating);
-    std::printf("pane size: %dx%d\n", window.alert_frame->width(), window.alert_frame->height());
+    std::printf("pane size: %dx%d\n", frame->width(), frame->height());
 
     // The last check card's sample, near the bottom, scrolled into view.
-    QWidget* card = window.alert_frame->findChild<QWidget*>(QStringLiteral("check_card_H5"));
+    QWidget* card = frame->findChild<QWidget*>(QStringLiteral("check_card_H5"));
     QWidget* toggle = card ? card->findChild<QLabel*>(QStringLiteral("sample_toggle")) : nullptr;
     if (!toggle) {
         std::fputs("no sample toggle on the last card\n", stderr);

@@ -1,21 +1,19 @@
-// bench_window: opens the generated 50,000-paragraph contract in the real window, offscreen,
-// and reports
-//   - the extraction alone, and the document view's fill from the same blocks (the fill must
-//     take no longer than the extraction);
-//   - the open button's whole command (extraction, fill, worker start), the run until its
-//     rebuild has been drawn, and the longest gap between two event-loop iterations of the UI
-//     thread while the run is in progress (target: under 50 ms).
+// bench_window: opens a contract in the real window, offscreen, and times the whole sequence
+// from the file chosen to the results drawn: the open command, the read on the worker, the
+// document view's fill, the run and the rebuild of the results pane. Every pass of the event
+// loop is timed; the longest pass is the longest the window leaves input unanswered (target:
+// under 50 ms). Reported apart: the pass that fills the document view and the pass that draws
+// the results.
 //
-//   bench_window [PARAGRAPHS] [REPEATS]      (defaults 50000 and 3; best of REPEATS reported)
+//   bench_window [PARAGRAPHS | CONTRACT.docx] [REPEATS]   (defaults 50000 and 3; best of
+//                                                         REPEATS for times, worst for gaps)
 #include "bench/docgen.hpp"
-#include "intake/extract.hpp"
-#include "ui/startup.hpp"
-#include "ui/vantrel_app.hpp"
+#include "support/scripted_dialogs.hpp"
+#include "ui/common/startup.hpp"
+#include "ui/window/vantrel_app.hpp"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QTemporaryDir>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <chrono>
@@ -32,109 +30,83 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-class ScriptedDialogs final : public vantrel::ui::DialogSeam {
-public:
-    explicit ScriptedDialogs(QString path) : path_(std::move(path)) {}
-    std::optional<QString> get_open_file_name(QWidget*, const QString&) override { return path_; }
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString&, const QString&) override {}
-    void critical(QWidget*, const QString&, const QString& message) override {
-        std::fprintf(stderr, "load failed: %s\n", message.toUtf8().constData());
-        std::_Exit(1);
-    }
-
-private:
-    QString path_;
-};
-
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::size_t paragraphs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50000;
-    const int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+    const std::string what = argc > 1 ? argv[1] : "50000";
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
     QApplication application(argc, argv);
     vantrel::ui::install_font_substitutions();
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("contract.docx"));
-    {
-        const std::string bytes = vantrel::bench::generate_contract_docx(paragraphs);
+    QString path;
+    if (what.size() > 5 && what.compare(what.size() - 5, 5, ".docx") == 0) {
+        path = QString::fromStdString(what);
+    } else {
+        path = dir.filePath(QStringLiteral("contract.docx"));
+        const std::string bytes =
+            vantrel::bench::generate_contract_docx(std::strtoul(what.c_str(), nullptr, 10));
         std::ofstream(path.toStdString(), std::ios::binary) << bytes;
     }
 
-    ScriptedDialogs dialogs(path);
-    QMainWindow root;
-    vantrel::ui::VantrelApp window(&root, &dialogs);
-    root.show();
+    vantrel::testing::ScriptedDialogs dialogs(path);
+    dialogs.echo = true;
+    vantrel::ui::VantrelApp window(&dialogs);
+    window.show();
     QCoreApplication::processEvents();
 
-    double extract_ms = 1e300;
-    double fill_ms = 1e300;
-    double first_paint_ms = 0;
+    bool document_shown = false;
+    bool ended = false;
+    QObject::connect(&window, &vantrel::ui::VantrelApp::document_shown,
+                     [&] { document_shown = true; });
+    QObject::connect(&window, &vantrel::ui::VantrelApp::work_ended, [&] { ended = true; });
+
+    double total_ms = 1e300;
     double open_ms = 1e300;
-    double run_ms = 1e300;
-    double longest_pass_ms = 0; // while the run is in progress, the rebuild excluded
+    double longest_ms = 0;
+    double longest_other_ms = 0; // neither the fill nor the rebuild
+    double fill_pass_ms = 0;
     double rebuild_pass_ms = 0;
     long passes = 0;
-    std::size_t blocks = 0;
 
     for (int r = 0; r < repeats; ++r) {
-        // Extraction alone.
-        auto start = Clock::now();
-        vantrel::intake::BlockSequence extracted =
-            vantrel::intake::extract_structured_contract_from_docx(path.toStdString());
-        extract_ms = std::min(extract_ms, ms_since(start));
-        blocks = extracted.size();
-
-        // The view's fill from the same blocks.
-        window.contract_blocks = std::move(extracted);
-        start = Clock::now();
-        window.render_text_view();
-        fill_ms = std::min(fill_ms, ms_since(start));
-        start = Clock::now();
-        QCoreApplication::processEvents();
-        if (r == 0)
-            first_paint_ms = ms_since(start); // the first Japanese glyphs are rasterised here
-
-        // The whole open command, then the run: every pass of the event loop is timed; the
-        // longest pass is the longest the window leaves input unanswered.
-        start = Clock::now();
+        document_shown = false;
+        ended = false;
+        const auto start = Clock::now();
         window.load_file();
         open_ms = std::min(open_ms, ms_since(start));
-        const auto run_start = Clock::now();
-        const auto* results_before =
-            window.check_results.empty() ? nullptr : &*window.check_results.begin();
-        bool rebuilt = false;
-        while (!rebuilt) {
+        longest_ms = std::max(longest_ms, ms_since(start));
+        bool fill_seen = false;
+        while (!ended) {
             const auto pass_start = Clock::now();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             const double pass_ms = ms_since(pass_start);
             ++passes;
-            const auto* results_now =
-                window.check_results.empty() ? nullptr : &*window.check_results.begin();
-            rebuilt = results_now != results_before;
-            if (rebuilt)
+            longest_ms = std::max(longest_ms, pass_ms);
+            if (document_shown && !fill_seen) {
+                fill_seen = true;
+                fill_pass_ms = std::max(fill_pass_ms, pass_ms);
+            } else if (ended) {
                 rebuild_pass_ms = std::max(rebuild_pass_ms, pass_ms);
-            else
-                longest_pass_ms = std::max(longest_pass_ms, pass_ms);
+            } else {
+                longest_other_ms = std::max(longest_other_ms, pass_ms);
+            }
         }
-        run_ms = std::min(run_ms, ms_since(run_start));
+        total_ms = std::min(total_ms, ms_since(start));
+        if (!dialogs.calls.empty())
+            return 1;
     }
 
-    std::printf("\nbench_window: %zu paragraphs -> %zu blocks, best of %d (gaps: worst)\n",
-                paragraphs, blocks, repeats);
-    std::printf("  extraction alone              %8.1f ms\n", extract_ms);
-    std::printf("  view fill (render_text_view)  %8.1f ms  = %.2f x extraction\n", fill_ms,
-                fill_ms / extract_ms);
-    std::printf("  first event pass after a fill %8.1f ms  (cold glyph cache)\n", first_paint_ms);
-    std::printf("  open command (load_file)      %8.1f ms\n", open_ms);
-    std::printf("  run, start to rebuild drawn   %8.1f ms\n", run_ms);
-    std::printf("  longest event-loop gap, run   %8.1f ms  (%ld passes)\n", longest_pass_ms,
-                passes);
-    std::printf("  rebuild request (one pass)    %8.1f ms\n", rebuild_pass_ms);
-    std::fflush(stdout);
-    std::_Exit(0);
+    std::printf("\nbench_window: %s -> %zu blocks, %d repeats (times: best, gaps: worst)\n",
+                what.c_str(), window.contract_blocks()->size(), repeats);
+    std::printf("  file chosen to results drawn    %8.1f ms\n", total_ms);
+    std::printf("  open command (load_file)        %8.1f ms\n", open_ms);
+    std::printf("  longest event-loop gap, all     %8.1f ms  (%ld passes)\n", longest_ms, passes);
+    std::printf("    pass showing the document     %8.1f ms\n", fill_pass_ms);
+    std::printf("    pass drawing the results      %8.1f ms\n", rebuild_pass_ms);
+    std::printf("    longest other pass            %8.1f ms\n", longest_other_ms);
+    return 0;
 }

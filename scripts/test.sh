@@ -10,11 +10,10 @@ JOBS=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 run_suite() {
-    local dir=$1
-    shift
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S . -B "$dir" -G Ninja -DVANTREL_WERROR=ON "$@" >/dev/null
-    fi
+    local preset=$1
+    local dir=build/$preset
+    # Always configured from its preset, so that a changed option reaches an existing folder.
+    cmake --preset "$preset" >/dev/null
     if ! cmake --build "$dir" -j"$JOBS" >"$dir/build.log" 2>&1; then
         cat "$dir/build.log"
         exit 1
@@ -32,12 +31,12 @@ PASSED=0
 FAILED=0
 
 echo "== Release build, warnings as errors =="
-run_suite build/ci -DCMAKE_BUILD_TYPE=Release
+run_suite ci
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-    run_suite build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON
+    run_suite asan
 
 if [ "${CI:-}" = "true" ] || [ "${VANTREL_FUZZ_SECONDS:-0}" != "0" ]; then
     echo "== Fuzzing the document reader =="

@@ -1,4 +1,4 @@
-#include "docx_builder.hpp"
+#include "support/docx_builder.hpp"
 #include "intake/extract.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "catalogue/tables.hpp"
 #include "intake/extract.hpp"
 #include "report/annotate.hpp"
-#include "tests/intake/docx_builder.hpp"
+#include "support/docx_builder.hpp"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -1,13 +1,18 @@
 // Drives the results pane of the real window offscreen: real runs over small contracts, then
 // the summary, category bars, check cards, next-action panels, sample toggles and alert cards.
-#include "ui/startup.hpp"
-#include "ui/vantrel_app.hpp"
-#include "ui/window_test_access.hpp"
+#include "support/docx_builder.hpp"
+#include "support/run_gate.hpp"
+#include "support/scripted_dialogs.hpp"
+#include "ui/common/startup.hpp"
+#include "ui/common/text.hpp"
+#include "ui/document/document_view.hpp"
+#include "ui/results/results_pane.hpp"
+#include "ui/window/vantrel_app.hpp"
+#include "ui/worker/review_worker.hpp"
 
 #include "catalogue/next_actions.hpp"
 #include "catalogue/tables.hpp"
 #include "engine/review.hpp"
-#include "intake/docx_builder.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -36,12 +42,12 @@
 namespace {
 
 using vantrel::engine::CheckResult;
+using vantrel::ui::DocumentView;
+using vantrel::ui::ResultsPane;
 using vantrel::ui::VantrelApp;
 namespace catalogue = vantrel::catalogue;
 
-QString qs(std::string_view text) {
-    return vantrel::ui::qs(text);
-}
+using vantrel::ui::qs;
 
 QStringList list(std::initializer_list<std::string_view> items) {
     QStringList out;
@@ -49,23 +55,6 @@ QStringList list(std::initializer_list<std::string_view> items) {
         out << qs(item);
     return out;
 }
-
-class FakeDialogs final : public vantrel::ui::DialogSeam {
-public:
-    std::optional<QString> get_open_file_name(QWidget*, const QString&) override {
-        if (answers.empty())
-            return std::nullopt;
-        std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString&, const QString&) override {}
-    void critical(QWidget*, const QString&, const QString& message) override {
-        QFAIL(qPrintable(message));
-    }
-    std::deque<std::optional<QString>> answers;
-};
 
 std::string paragraph(std::string_view text) {
     return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
@@ -175,8 +164,7 @@ private:
     QTemporaryDir dir_;
     QString fixture_path_;
     QString short_path_;
-    QMainWindow* root_ = nullptr;
-    FakeDialogs* dialogs_ = nullptr;
+    vantrel::testing::ScriptedDialogs* dialogs_ = nullptr;
     VantrelApp* app_ = nullptr;
 
     QString write_docx(const QString& name, const std::string& body) {
@@ -186,25 +174,34 @@ private:
         return path;
     }
 
-    /// Opens `path` with the selector at `type_index` and waits until the rebuild has run.
+    /// Opens `path` with the selector at `type_index` and waits until the results are drawn.
     void run(const QString& path, int type_index) {
-        app_->type_var->setCurrentIndex(type_index);
+        type_var()->setCurrentIndex(type_index);
+        QSignalSpy ended(app_, &VantrelApp::work_ended);
         dialogs_->answers.push_back(path);
         app_->load_file();
-        wait_for_run();
-    }
-    void wait_for_run() {
-        QTRY_VERIFY_WITH_TIMEOUT(!app_->analysis_running.load(), 30000);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
     }
 
-    QWidget* frame() const { return app_->alert_frame; }
+    QComboBox* type_var() const { return app_->findChild<QComboBox*>(QStringLiteral("type_var")); }
+    QWidget* frame() const { return app_->findChild<QWidget*>(QStringLiteral("alert_frame")); }
+    QScrollArea* canvas() const {
+        return app_->findChild<QScrollArea*>(QStringLiteral("alert_canvas"));
+    }
+    ResultsPane* pane() const {
+        return app_->findChild<ResultsPane*>(QStringLiteral("left_frame"));
+    }
+    DocumentView* view() const { return app_->findChild<DocumentView*>(QStringLiteral("txt")); }
+    /// Redraws the pane from `results` for `type`, as a finished run would.
+    void draw(const catalogue::ContractType& type, vantrel::engine::CheckResultMap results) {
+        pane()->render_all_results(
+            type, std::make_shared<const vantrel::engine::CheckResultMap>(std::move(results)));
+    }
     QWidget* card(const QString& id) const {
         return frame()->findChild<QWidget*>(QStringLiteral("check_card_") + id);
     }
     const CheckResult& result(std::string_view id) const {
-        const CheckResult* found = app_->check_results.find(id);
+        const CheckResult* found = pane()->shown_results()->find(id);
         if (!found)
             qFatal("no result for %s", std::string(id).c_str());
         return *found;
@@ -213,9 +210,9 @@ private:
     /// A widget of the pane can be scrolled fully into view.
     bool reachable(QWidget* widget) const {
         const int bottom = widget->mapTo(frame(), QPoint(0, widget->height())).y();
-        const QScrollBar* bar = app_->alert_canvas->verticalScrollBar();
+        const QScrollBar* bar = canvas()->verticalScrollBar();
         return bottom <= frame()->height() &&
-               bottom <= bar->maximum() + app_->alert_canvas->viewport()->height();
+               bottom <= bar->maximum() + canvas()->viewport()->height();
     }
 
     static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
@@ -233,17 +230,17 @@ private slots:
     }
 
     void init() {
-        root_ = new QMainWindow();
-        dialogs_ = new FakeDialogs();
-        app_ = new VantrelApp(root_, dialogs_);
-        root_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(root_));
+        dialogs_ = new vantrel::testing::ScriptedDialogs();
+        app_ = new VantrelApp(dialogs_);
+        app_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app_));
     }
 
     void cleanup() {
-        QTRY_VERIFY_WITH_TIMEOUT(!app_->analysis_running.load(), 30000);
+        // No load of these tests fails.
+        for (const vantrel::testing::DialogCall& call : dialogs_->calls)
+            QVERIFY2(call.kind != QStringLiteral("critical"), qPrintable(call.message));
         delete app_;
-        delete root_;
         delete dialogs_;
     }
 
@@ -261,14 +258,16 @@ private slots:
         QFETCH(int, type_index);
         QFETCH(int, selector_during_run);
         const catalogue::ContractType& type = catalogue::CONTRACT_TYPES[type_index];
-        app_->type_var->setCurrentIndex(type_index);
+        type_var()->setCurrentIndex(type_index);
+        QSignalSpy ended(app_, &VantrelApp::work_ended);
         dialogs_->answers.push_back(fixture_path_);
         app_->load_file();
-        app_->type_var->setCurrentIndex(selector_during_run);
-        wait_for_run();
+        QTRY_VERIFY_WITH_TIMEOUT(app_->contract_blocks()->size() == std::size(FIXTURE), 30000);
+        type_var()->setCurrentIndex(selector_during_run);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
 
         int yes = 0, review = 0, no = 0;
-        for (const CheckResult& r : app_->check_results) {
+        for (const CheckResult& r : *pane()->shown_results()) {
             yes += r.decision == vantrel::catalogue::Decision::Yes;
             review += r.decision == vantrel::catalogue::Decision::Review;
             no += r.decision == vantrel::catalogue::Decision::No;
@@ -317,12 +316,11 @@ private slots:
     void categoryWithoutResultsHasNoBar() {
         run(fixture_path_, 0);
         vantrel::engine::CheckResultMap kept;
-        for (const CheckResult& r : app_->check_results)
+        for (const CheckResult& r : *pane()->shown_results())
             if (r.category != "C. 報酬・費用")
                 kept.insert_or_assign(r);
-        app_->check_results = kept;
-        app_->type_var->setCurrentIndex(1);
-        app_->render_all_results(catalogue::CONTRACT_TYPES[0]);
+        type_var()->setCurrentIndex(1);
+        draw(catalogue::CONTRACT_TYPES[0], kept);
 
         QStringList expected;
         for (const catalogue::Category& category : catalogue::CONTRACT_TYPES[0].checks)
@@ -354,7 +352,7 @@ private slots:
         QFETCH(QStringList, links);
         run(fixture_path_, 0);
         const CheckResult& r = result(id.toStdString());
-        const vantrel::ui::DecisionTheme& theme = vantrel::catalogue::theme_for(r.decision);
+        const vantrel::catalogue::DecisionTheme& theme = vantrel::catalogue::theme_for(r.decision);
         QWidget* c = card(id);
         QVERIFY(c);
         QCOMPARE(bg(c), qs(theme.bg));
@@ -394,7 +392,7 @@ private slots:
         CheckResult three = make_result("ZZ9", "Review"); // an id without advice
         three.evidence = {{0, "", "甲", false}, {1, "", "乙", true}, {2, "", "丙", false}};
         for (const CheckResult& r : {one_log, five_logs, no_reason, no_snippet, three})
-            app_->render_check_result(r);
+            pane()->render_check_result(r);
 
         QCOMPARE(text(card(QStringLiteral("A1")), "log_label"), QStringLiteral("  唯一"));
         QCOMPARE(text(card(QStringLiteral("A2")), "log_label"), QStringLiteral("  4\n  5"));
@@ -455,9 +453,6 @@ private slots:
             QCOMPARE(actions.size(), 2);
 
         QCOMPARE(named(panel, "sample_toggle").size(), std::size_t{sample ? 1u : 0u});
-        QCOMPARE(app_->expanded_samples.count(
-                     key + "_" + std::string(vantrel::catalogue::decision_text(r.decision))),
-                 std::size_t{sample ? 1u : 0u});
         if (!sample)
             return;
         QCOMPARE(text(panel, "sample_toggle"), QStringLiteral("▶ 条文例（たたき台）を表示"));
@@ -471,8 +466,6 @@ private slots:
         auto* box = qobject_cast<QPlainTextEdit*>(named(sample_panel, "sample_box").front());
         QVERIFY(box && box->isReadOnly());
         QCOMPARE(box->toPlainText(), qs(*row->sample));
-        QVERIFY(!app_->expanded_samples.at(
-            key + "_" + std::string(vantrel::catalogue::decision_text(r.decision))));
     }
 
     // Ids without a sample never offer one, whatever the decision.
@@ -485,11 +478,10 @@ private slots:
             QVERIFY(row && !row->sample);
             for (vantrel::catalogue::Decision decision :
                  {vantrel::catalogue::Decision::No, vantrel::catalogue::Decision::Review})
-                app_->_render_next_action(&holder, id, decision, *row);
+                pane()->_render_next_action(&holder, id, decision, *row);
         }
         QCOMPARE(named(&holder, "next_action_panel").size(), std::size_t{8});
         QVERIFY(named(&holder, "sample_toggle").empty());
-        QVERIFY(app_->expanded_samples.empty());
     }
 
     // The sample box shows min(8, line feeds + 3) lines.
@@ -514,7 +506,7 @@ private slots:
                                         .sample = sample};
         QWidget holder;
         new QVBoxLayout(&holder);
-        app_->_render_next_action(&holder, "T1", vantrel::catalogue::Decision::No, row);
+        pane()->_render_next_action(&holder, "T1", vantrel::catalogue::Decision::No, row);
         auto* box = holder.findChild<QPlainTextEdit*>(QStringLiteral("sample_box"));
         QVERIFY(box);
         QCOMPARE(box->toPlainText(), qs(sample));
@@ -533,17 +525,19 @@ private slots:
         click(toggle);
         QVERIFY(!sample_panel->isHidden());
         QCOMPARE(toggle->text(), QStringLiteral("▼ 条文例（たたき台）を閉じる"));
-        QVERIFY(app_->expanded_samples.at("A4_No"));
         QCOMPARE(frame()->height(), closed_height + sample_panel->height() + 2);
         QVERIFY(reachable(sample_panel));
 
         click(toggle);
         QVERIFY(sample_panel->isHidden());
         QCOMPARE(toggle->text(), QStringLiteral("▶ 条文例（たたき台）を表示"));
-        QVERIFY(!app_->expanded_samples.at("A4_No"));
         QCOMPARE(frame()->height(), closed_height);
-        // Other cards' panels are untouched.
-        QVERIFY(!app_->expanded_samples.at("A3_No"));
+
+        // Opening one card's panel leaves the others closed.
+        click(toggle);
+        QWidget* other = card(QStringLiteral("A3"));
+        QVERIFY(named(other, "sample_panel").front()->isHidden());
+        QCOMPARE(text(other, "sample_toggle"), QStringLiteral("▶ 条文例（たたき台）を表示"));
     }
 
     // The copy button replaces the clipboard with the stored sample, line feeds and all.
@@ -574,34 +568,46 @@ private slots:
         run(fixture_path_, 0);
         QWidget* owner = frame()->findChild<QWidget*>(container);
         QVERIFY(owner);
-        QVERIFY(app_->txt->extraSelections().isEmpty());
+        QVERIFY(view()->extraSelections().isEmpty());
         click(named(owner, "evidence_link").at(static_cast<std::size_t>(link)));
-        const QList<QTextEdit::ExtraSelection> selections = app_->txt->extraSelections();
+        const QList<QTextEdit::ExtraSelection> selections = view()->extraSelections();
         QVERIFY(!selections.isEmpty());
-        QCOMPARE(selections.front().cursor.selectionStart(), app_->text_pos_map.at(block).first);
+        QCOMPARE(selections.front().cursor.selectionStart(), view()->block_range(block)->first);
     }
 
-    // While a new document is shown and its run has not finished, the old cards' links jump by
-    // index into the new document; an index it lacks does nothing.
-    void oldLinksUseNewDocument() {
+    // A new document empties the pane at once: while its run goes on, no card of the previous
+    // document is left, and a link made for the previous document cannot reach the new one.
+    void oldCardsLeaveWithTheirDocument() {
         run(fixture_path_, 0);
-        std::function<void()> held;
-        vantrel::ui::WindowTestAccess::set_worker_starter(
-            *app_, [&held](std::function<void()> body) { held = std::move(body); });
+        QSignalSpy links(pane(), &ResultsPane::evidence_activated);
+        click(named(card(QStringLiteral("A1")), "evidence_link").at(1)); // block 2
+        QCOMPARE(links.count(), 1);
+        const QList<QVariant> old_link = links.takeFirst();
+        QPointer<QWidget> old_card = card(QStringLiteral("H4"));
+
+        vantrel::testing::RunGate gate;
+        app_->findChild<vantrel::ui::ReviewWorker*>(QStringLiteral("review_worker"))
+            ->set_item_hook(gate.hold_after(0));
+        QSignalSpy shown(app_, &VantrelApp::document_shown);
         dialogs_->answers.push_back(short_path_);
         app_->load_file();
-        QCOMPARE(app_->text_pos_map.size(), std::size_t{3});
+        QTRY_VERIFY_WITH_TIMEOUT(shown.count() == 1 && gate.reached(), 30000);
+        QCOMPARE(view()->block_count(), std::size_t{3});
+        QVERIFY(old_card.isNull());
+        QVERIFY(frame()->findChildren<QWidget*>().isEmpty());
+        QTRY_COMPARE(app_->findChild<QLabel*>(QStringLiteral("status_lbl"))->text(),
+                     QStringLiteral("解析中... 1/50 [A1]"));
 
-        click(named(card(QStringLiteral("H4")), "evidence_link").front()); // block 11
-        QVERIFY(app_->txt->extraSelections().isEmpty());
-        click(named(card(QStringLiteral("A1")), "evidence_link").at(1)); // block 2
-        QVERIFY(!app_->txt->extraSelections().isEmpty());
-        QCOMPARE(app_->txt->extraSelections().front().cursor.selectionStart(),
-                 app_->text_pos_map.at(2).first);
+        // The old link's activation, delivered now, leaves the new document alone.
+        QVERIFY(view()->extraSelections().isEmpty());
+        emit pane()->evidence_activated(old_link[0].value<quint64>(),
+                                        old_link[1].value<qlonglong>());
+        QVERIFY(view()->extraSelections().isEmpty());
 
-        held();
-        wait_for_run();
-        QVERIFY(!card(QStringLiteral("H4"))->findChild<QWidget*>(QStringLiteral("evidence_link")));
+        QSignalSpy ended(app_, &VantrelApp::work_ended);
+        gate.open();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+        QVERIFY(card(QStringLiteral("H4")));
     }
 
     // Alert cards for a No trigger, then caution cards for Review-only triggers, each listing
@@ -685,7 +691,7 @@ private slots:
         QFETCH(QStringList, kinds);
         run(fixture_path_, 0);
         vantrel::engine::CheckResultMap changed;
-        for (CheckResult r : app_->check_results) {
+        for (CheckResult r : *pane()->shown_results()) {
             r.decision = vantrel::catalogue::Decision::Yes;
             for (const QString& change : changes)
                 if (change.section(QLatin1Char('='), 0, 0) == qs(r.id))
@@ -694,8 +700,7 @@ private slots:
                                      .value();
             changed.insert_or_assign(r);
         }
-        app_->check_results = changed;
-        app_->render_all_results(catalogue::CONTRACT_TYPES[0]);
+        draw(catalogue::CONTRACT_TYPES[0], changed);
         QStringList shown;
         for (QWidget* item : pane_items(frame()))
             if (!item->objectName().startsWith(QLatin1String("check_card_")) &&
@@ -715,13 +720,19 @@ private slots:
         run(fixture_path_, 1);
         for (const QPointer<QWidget>& item : first)
             QVERIFY(item.isNull());
-        QVERIFY(!app_->expanded_samples.empty());
-        for (const auto& [key, open] : app_->expanded_samples) {
-            QVERIFY2(key.rfind("N", 0) == 0, key.c_str());
-            QVERIFY(!open);
+        // Only the new cards' sample panels, all closed.
+        const std::vector<QWidget*> toggles = named(frame(), "sample_toggle");
+        QVERIFY(!toggles.empty());
+        for (QWidget* toggle : toggles) {
+            QVERIFY(toggle->parentWidget()->parentWidget()->objectName().startsWith(
+                QLatin1String("check_card_N")));
+            QCOMPARE(qobject_cast<QLabel*>(toggle)->text(),
+                     QStringLiteral("▶ 条文例（たたき台）を表示"));
         }
+        for (QWidget* panel : named(frame(), "sample_panel"))
+            QVERIFY(panel->isHidden());
         const std::size_t items = pane_items(frame()).size();
-        app_->render_all_results(catalogue::CONTRACT_TYPES[1]);
+        pane()->render_all_results(catalogue::CONTRACT_TYPES[1], pane()->shown_results());
         QCOMPARE(pane_items(frame()).size(), items);
         QCOMPARE(static_cast<std::size_t>(
                      frame()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()),
@@ -740,12 +751,10 @@ private slots:
         click(named(last_card, "sample_toggle").front());
         QVERIFY(reachable(named(last_card, "sample_panel").front()));
         QVERIFY(reachable(pane.back()));
-        QScrollBar* bar = app_->alert_canvas->verticalScrollBar();
+        QScrollBar* bar = canvas()->verticalScrollBar();
         bar->setValue(bar->maximum());
-        QCOMPARE(pane.back()
-                     ->mapTo(app_->alert_canvas->viewport(), QPoint(0, pane.back()->height() + 5))
-                     .y(),
-                 app_->alert_canvas->viewport()->height());
+        QCOMPARE(pane.back()->mapTo(canvas()->viewport(), QPoint(0, pane.back()->height() + 5)).y(),
+                 canvas()->viewport()->height());
     }
 };
 

@@ -1,5 +1,5 @@
 // Start-up services of the window: Qt's own dialogs in Japanese.
-#include "ui/startup.hpp"
+#include "ui/common/startup.hpp"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -1,12 +1,17 @@
 // Drives the real review window offscreen: loading, the document view, jumps, the wheel and
 // the background analysis run.
-#include "ui/startup.hpp"
-#include "ui/vantrel_app.hpp"
-#include "ui/window_test_access.hpp"
+#include "support/docx_builder.hpp"
+#include "support/run_gate.hpp"
+#include "support/scripted_dialogs.hpp"
+#include "ui/common/startup.hpp"
+#include "ui/common/text.hpp"
+#include "ui/document/document_view.hpp"
+#include "ui/results/results_pane.hpp"
+#include "ui/window/vantrel_app.hpp"
+#include "ui/worker/review_worker.hpp"
 
 #include "catalogue/tables.hpp"
 #include "engine/review.hpp"
-#include "intake/docx_builder.hpp"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,9 +20,11 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -44,53 +51,14 @@
 
 namespace {
 
+using vantrel::testing::DialogCall;
+using vantrel::testing::RunGate;
+using vantrel::testing::ScriptedDialogs;
+using vantrel::ui::DocumentView;
+using vantrel::ui::qs;
+using vantrel::ui::ResultsPane;
+using vantrel::ui::ReviewWorker;
 using vantrel::ui::VantrelApp;
-using vantrel::ui::WindowTestAccess;
-
-QString qs(std::string_view text) {
-    return vantrel::ui::qs(text);
-}
-
-struct DialogCall {
-    QString kind;
-    QString title;
-    QString message;
-    QString status_at_call; ///< what the status line showed while the dialog was up
-};
-
-// Records every dialog and answers the file dialog from a script, without blocking.
-class FakeDialogs final : public vantrel::ui::DialogSeam {
-public:
-    std::optional<QString> get_open_file_name(QWidget*, const QString& filter) override {
-        ++open_calls;
-        last_filter = filter;
-        if (answers.empty())
-            return std::nullopt;
-        std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void information(QWidget*, const QString& title, const QString& message) override {
-        record(QStringLiteral("information"), title, message);
-    }
-    void warning(QWidget*, const QString& title, const QString& message) override {
-        record(QStringLiteral("warning"), title, message);
-    }
-    void critical(QWidget*, const QString& title, const QString& message) override {
-        record(QStringLiteral("critical"), title, message);
-    }
-
-    std::deque<std::optional<QString>> answers;
-    std::vector<DialogCall> calls;
-    int open_calls = 0;
-    QString last_filter;
-    const QLabel* status = nullptr;
-
-private:
-    void record(const QString& kind, const QString& title, const QString& message) {
-        calls.push_back({kind, title, message, status ? status->text() : QString()});
-    }
-};
 
 // Captures what the process writes to stdout or stderr between start and finish.
 class FdCapture {
@@ -122,26 +90,35 @@ private:
     int saved_ = -1;
 };
 
-// What the control bar shows, taken before each request that the window posts to itself.
+// What the window shows, taken before each request that the worker posts to the UI thread.
 struct Snapshot {
     QString status;
     double progress = 0;
     QString time;
-    std::size_t results = 0;
+    std::size_t cards = 0;
+    bool document = false;
 };
+
+Snapshot take(const VantrelApp& app) {
+    const auto* bar = app.findChild<QProgressBar*>(QStringLiteral("progress_bar"));
+    const auto* frame = app.findChild<QWidget*>(QStringLiteral("alert_frame"));
+    std::size_t cards = 0;
+    for (const QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        cards += child->objectName().startsWith(QLatin1String("check_card_"));
+    return {app.findChild<QLabel*>(QStringLiteral("status_lbl"))->text(),
+            bar->value() * 100.0 / bar->maximum(),
+            app.findChild<QLabel*>(QStringLiteral("time_lbl"))->text(), cards,
+            !app.findChild<DocumentView*>(QStringLiteral("txt"))->document()->isEmpty()};
+}
 
 class RequestRecorder final : public QObject {
 public:
     explicit RequestRecorder(const VantrelApp& app) : app_(app) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MetaCall &&
-            watched->objectName() == QStringLiteral("vantrel_hooks"))
-            snapshots.push_back(take());
+            watched->objectName() == QStringLiteral("review_worker"))
+            snapshots.push_back(take(app_));
         return false;
-    }
-    Snapshot take() const {
-        return {app_.status_lbl->text(), app_.progress_var, app_.time_lbl->text(),
-                app_.check_results.size()};
     }
     std::vector<Snapshot> snapshots;
 
@@ -176,8 +153,7 @@ class WindowTest : public QObject {
 
 private:
     QTemporaryDir dir_;
-    QMainWindow* root_ = nullptr;
-    FakeDialogs* dialogs_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
     VantrelApp* app_ = nullptr;
 
     QString write_file(const QString& name, const std::string& bytes) {
@@ -190,28 +166,33 @@ private:
         return write_file(name, vantrel::intake::testing::make_docx(body));
     }
 
-    // Opens `path` through the open button's command and waits until the run has ended and its
-    // requests, the rebuild included, have run.
+    template <typename T> T* find(const char* name) {
+        return app_->findChild<T*>(QString::fromLatin1(name));
+    }
+    QLabel* status() { return find<QLabel>("status_lbl"); }
+    DocumentView* view() { return find<DocumentView>("txt"); }
+    ResultsPane* pane() { return find<ResultsPane>("left_frame"); }
+    ReviewWorker* worker() { return find<ReviewWorker>("review_worker"); }
+    std::size_t result_count() {
+        const auto results = pane()->shown_results();
+        return results ? results->size() : 0;
+    }
+
+    // Opens `path` through the open button's command and waits until the load or the run has
+    // ended and its results are drawn.
     void load_and_wait(const QString& path) {
+        QSignalSpy ended(app_, &VantrelApp::work_ended);
         dialogs_->answers.push_back(path);
         app_->load_file();
-        wait_for_run();
-    }
-    void wait_for_run() {
-        QTRY_VERIFY_WITH_TIMEOUT(!app_->analysis_running.load(), 30000);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    template <typename T> T* find(const char* name) {
-        return root_->findChild<T*>(QString::fromLatin1(name));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
     }
 
     // Blocks 0..count-1, each a short body paragraph.
     void show_blocks(int count) {
-        app_->contract_blocks.clear();
+        vantrel::intake::BlockSequence blocks;
         for (int i = 0; i < count; ++i)
-            app_->contract_blocks.push_back({"本文", "第" + std::to_string(i + 1) + "条 本文"});
-        app_->render_text_view();
+            blocks.push_back({"本文", "第" + std::to_string(i + 1) + "条 本文"});
+        view()->render_text_view(blocks);
     }
 
 private slots:
@@ -221,54 +202,46 @@ private slots:
     }
 
     void init() {
-        root_ = new QMainWindow();
-        dialogs_ = new FakeDialogs();
-        app_ = new VantrelApp(root_, dialogs_);
-        dialogs_->status = app_->status_lbl;
-        root_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(root_));
+        dialogs_ = new ScriptedDialogs();
+        app_ = new VantrelApp(dialogs_);
+        app_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app_));
     }
 
     void cleanup() {
-        // A run reads the window object until it ends.
-        QTRY_VERIFY_WITH_TIMEOUT(!app_->analysis_running.load(), 30000);
+        // Closing stops a run; the window joins its worker.
         delete app_;
-        delete root_;
         delete dialogs_;
         app_ = nullptr;
-        root_ = nullptr;
         dialogs_ = nullptr;
     }
 
     void initialState() {
-        QCOMPARE(root_->windowTitle(),
+        QCOMPARE(app_->windowTitle(),
                  QStringLiteral("Vantrelツール Pro v3.0（精度向上版）｜Quorvit編集部"));
-        QCOMPARE(root_->size(), QSize(1350, 920));
+        QCOMPARE(app_->size(), QSize(1350, 920));
         auto* type_var = find<QComboBox>("type_var");
-        QVERIFY(type_var == app_->type_var);
+        QVERIFY(type_var);
         QCOMPARE(type_var->count(), 3);
         QCOMPARE(type_var->itemText(0), QStringLiteral("業務委託契約"));
         QCOMPARE(type_var->itemText(1), QStringLiteral("NDA（秘密保持契約）"));
         QCOMPARE(type_var->itemText(2), QStringLiteral("売買契約・基本契約"));
         QCOMPARE(type_var->currentText(), QStringLiteral("業務委託契約"));
-        QCOMPARE(find<QLabel>("status_lbl")->text(), QStringLiteral("待機中"));
+        QCOMPARE(status()->text(), QStringLiteral("待機中"));
         QCOMPARE(find<QLabel>("time_lbl")->text(), QString());
         QCOMPARE(find<QProgressBar>("progress_bar")->value(), 0);
-        QCOMPARE(app_->progress_var, 0.0);
-        QVERIFY(find<QPlainTextEdit>("txt") == app_->txt);
-        QVERIFY(app_->txt->document()->isEmpty());
-        QVERIFY(app_->txt->isReadOnly());
+        QVERIFY(view()->document()->isEmpty());
+        QVERIFY(view()->isReadOnly());
+        QCOMPARE(view()->block_count(), std::size_t{0});
         QVERIFY(find<QScrollArea>("alert_canvas")->widget() == find<QWidget>("alert_frame"));
         QVERIFY(find<QWidget>("alert_frame")->findChildren<QWidget*>().isEmpty());
-        QVERIFY(app_->contract_blocks.empty());
-        QVERIFY(app_->check_results.empty());
-        QVERIFY(app_->text_pos_map.empty());
-        QVERIFY(app_->expanded_samples.empty());
-        QVERIFY(!app_->analysis_running.load());
+        QVERIFY(app_->contract_blocks()->empty());
+        QVERIFY(!pane()->shown_results());
+        QVERIFY(!app_->busy());
     }
 
     void disclaimerShowsEightLines() {
-        app_->show_disclaimer();
+        find<QPushButton>("disclaimer_btn")->click();
         QCOMPARE(dialogs_->calls.size(), std::size_t{1});
         const DialogCall& call = dialogs_->calls[0];
         QCOMPARE(call.kind, QStringLiteral("information"));
@@ -290,29 +263,39 @@ private slots:
         QCOMPARE(lines, expected);
     }
 
-    // One load: the requests of the run in posting order, its results and the summary line.
+    // One load: the read, then the requests of the run in posting order, its results and the
+    // summary line.
     void loadRunsAnalysisInOrder() {
         const QString path = write_docx(QStringLiteral("contract.docx"), contract_body());
         RequestRecorder recorder(*app_);
         qApp->installEventFilter(&recorder);
         FdCapture out(stdout, dir_.filePath(QStringLiteral("stdout.txt")));
-        load_and_wait(path);
+        QSignalSpy ended(app_, &VantrelApp::work_ended);
+        dialogs_->answers.push_back(path);
+        find<QPushButton>("open_btn")->click();
+        QCOMPARE(status()->text(), QStringLiteral("読込中..."));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
         const std::string summary = out.finish();
         qApp->removeEventFilter(&recorder);
-        recorder.snapshots.push_back(recorder.take());
+        recorder.snapshots.push_back(take(*app_));
 
         QCOMPARE(dialogs_->open_calls, 1);
         QCOMPARE(dialogs_->last_filter, QStringLiteral("Word (*.docx)"));
         QVERIFY(dialogs_->calls.empty());
-        QCOMPARE(app_->contract_blocks.size(), std::size_t{5});
+        QCOMPARE(app_->contract_blocks()->size(), std::size_t{5});
 
-        // 50 items post status, progress and time each; the end posts progress, status, time
-        // and the rebuild. snapshots[k + 1] is the state after request k.
+        // The read posts the document; then 50 items post status, progress and time each, and
+        // the end posts progress, status, time and the results. snapshots[k] is the state
+        // before request k.
         const auto& type = vantrel::catalogue::CONTRACT_TYPES[0];
         const auto items = vantrel::engine::flatten_run_items(type);
         QCOMPARE(items.size(), std::size_t{50});
-        const auto& s = recorder.snapshots;
-        QCOMPARE(s.size(), std::size_t{3 * 50 + 4 + 1});
+        QCOMPARE(recorder.snapshots.size(), std::size_t{1 + 3 * 50 + 4 + 1});
+        QCOMPARE(recorder.snapshots[0].status, QStringLiteral("読込中..."));
+        QVERIFY(!recorder.snapshots[0].document);
+        // The document shows before the run's first status; "読込中..." stays until then.
+        const std::vector<Snapshot> s(recorder.snapshots.begin() + 1, recorder.snapshots.end());
+        QVERIFY(s[0].document);
         QCOMPARE(s[0].status, QStringLiteral("読込中..."));
         QCOMPARE(s[1].status, QStringLiteral("解析中... 1/50 [A1]"));
         const QRegularExpression elapsed(QStringLiteral("^経過: \\d+\\.\\d秒$"));
@@ -322,7 +305,7 @@ private slots:
             QCOMPARE(s[3 * i + 2].progress, static_cast<double>(i) / 50.0 * 100.0);
             QCOMPARE(s[3 * i + 2].status, s[3 * i + 1].status);
             QVERIFY2(elapsed.match(s[3 * i + 3].time).hasMatch(), qPrintable(s[3 * i + 3].time));
-            QCOMPARE(s[3 * i + 3].results, std::size_t{0});
+            QCOMPARE(s[3 * i + 3].cards, std::size_t{0});
         }
         QCOMPARE(s[50 * 3 - 1].progress, 98.0); // the bar stays below 100 while judging
         QCOMPARE(s[151].progress, 100.0);
@@ -331,18 +314,21 @@ private slots:
         const QRegularExpression total_time(QStringLiteral("^処理時間: (\\d+\\.\\d)秒$"));
         const QRegularExpressionMatch time_match = total_time.match(s[153].time);
         QVERIFY2(time_match.hasMatch(), qPrintable(s[153].time));
-        QCOMPARE(s[153].results, std::size_t{0});
-        QCOMPARE(s[154].results, std::size_t{50}); // the rebuild request hands the results over
+        QCOMPARE(s[153].cards, std::size_t{0});
+        QCOMPARE(s[154].cards, std::size_t{50}); // the last request draws the results
         QCOMPARE(find<QProgressBar>("progress_bar")->value(),
                  find<QProgressBar>("progress_bar")->maximum());
 
-        // check_results: one result per item, in catalogue order, each with its category.
+        // The results: one per item, in catalogue order, each with its category.
+        const auto results = pane()->shown_results();
+        QVERIFY(results);
         std::size_t i = 0;
-        for (const vantrel::engine::CheckResult& result : app_->check_results) {
+        for (const vantrel::engine::CheckResult& result : *results) {
             QCOMPARE(qs(result.id), qs(items[i].id));
             QCOMPARE(qs(result.category), qs(items[i].category));
             ++i;
         }
+        QCOMPARE(i, std::size_t{50});
 
         // The summary line, after an empty line, with the same elapsed time at two decimals.
         // (Qt Test's own warnings may share the captured stream.)
@@ -353,7 +339,7 @@ private slots:
         QVERIFY2(match.hasMatch(), summary.c_str());
         QVERIFY(std::abs(match.captured(1).toDouble() - time_match.captured(1).toDouble()) <=
                 0.0501);
-        const auto counts = vantrel::engine::count_decisions(app_->check_results);
+        const auto counts = vantrel::engine::count_decisions(*results);
         QCOMPARE(match.captured(2).toInt(), counts.yes);
         QCOMPARE(match.captured(3).toInt(), counts.review);
         QCOMPARE(match.captured(4).toInt(), counts.no);
@@ -361,68 +347,72 @@ private slots:
         QVERIFY(counts.yes > 0); // the fixture is a contract, not noise
     }
 
-    // While a run is in progress the open button only warns; the run reads the selector once.
-    void loadRefusedDuringRun() {
-        std::function<void()> held;
-        WindowTestAccess::set_worker_starter(
-            *app_, [&](std::function<void()> body) { held = std::move(body); });
+    // While a load or a run is in progress the open button only warns; the run reads the
+    // selector once.
+    void loadRefusedDuringLoadAndRun() {
+        RunGate gate;
+        worker()->set_item_hook(gate.hold_after(0));
         const QString first = write_docx(QStringLiteral("first.docx"), contract_body());
         const QString second = write_docx(QStringLiteral("second.docx"), paragraph("別の契約"));
-        dialogs_->answers = {first, second};
+        dialogs_->answers = {first, second, second};
+        QSignalSpy shown(app_, &VantrelApp::document_shown);
         app_->load_file();
-        QVERIFY(held);
-        QVERIFY(app_->analysis_running.load());
-        const QString view = app_->txt->toPlainText();
-        const QString status = app_->status_lbl->text();
-
-        app_->type_var->setCurrentIndex(1); // chosen during the run: not this run's type
-        app_->load_file();
+        app_->load_file(); // while reading
         QCOMPARE(dialogs_->open_calls, 1);
         QCOMPARE(dialogs_->calls.size(), std::size_t{1});
-        QCOMPARE(dialogs_->calls[0].kind, QStringLiteral("warning"));
-        QCOMPARE(dialogs_->calls[0].title, QStringLiteral("警告"));
-        QCOMPARE(dialogs_->calls[0].message, QStringLiteral("解析中です。"));
-        QCOMPARE(app_->txt->toPlainText(), view);
-        QCOMPARE(app_->status_lbl->text(), status);
-        QCOMPARE(app_->contract_blocks.size(), std::size_t{5});
+        QCOMPARE(dialogs_->calls[0].status_at_call, QStringLiteral("読込中..."));
 
-        std::thread worker(std::move(held));
-        worker.join();
-        wait_for_run();
-        QCOMPARE(app_->check_results.size(), std::size_t{50});
-        QCOMPARE(app_->status_lbl->text(), QStringLiteral("完了"));
-        // The choice made during the run changes nothing shown.
-        QCOMPARE(app_->txt->toPlainText(), view);
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached() && shown.count() == 1, 30000);
+        QTRY_COMPARE(status()->text(), QStringLiteral("解析中... 1/50 [A1]"));
+        const QString view_text = view()->toPlainText();
+        find<QComboBox>("type_var")->setCurrentIndex(1); // chosen during the run: not its type
+        app_->load_file();                               // while judging
+        QCOMPARE(dialogs_->open_calls, 1);
+        QCOMPARE(dialogs_->calls.size(), std::size_t{2});
+        for (const DialogCall& call : dialogs_->calls) {
+            QCOMPARE(call.kind, QStringLiteral("warning"));
+            QCOMPARE(call.title, QStringLiteral("警告"));
+            QCOMPARE(call.message, QStringLiteral("解析中です。"));
+        }
+        QCOMPARE(view()->toPlainText(), view_text);
+        QCOMPARE(status()->text(), QStringLiteral("解析中... 1/50 [A1]"));
+        QCOMPARE(app_->contract_blocks()->size(), std::size_t{5});
+
+        QSignalSpy ended(app_, &VantrelApp::work_ended);
+        gate.open();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+        QCOMPARE(result_count(), std::size_t{50});
+        QCOMPARE(status()->text(), QStringLiteral("完了"));
+        QCOMPARE(view()->toPlainText(), view_text);
     }
 
     void cancelledDialogChangesNothing() {
         load_and_wait(write_docx(QStringLiteral("contract.docx"), contract_body()));
-        const QString view = app_->txt->toPlainText();
-        const auto map = app_->text_pos_map;
+        const QString view_text = view()->toPlainText();
+        const auto range = view()->block_range(4);
         dialogs_->answers = {std::nullopt};
         app_->load_file();
         QCOMPARE(dialogs_->open_calls, 2);
         QVERIFY(dialogs_->calls.empty());
-        QCOMPARE(app_->status_lbl->text(), QStringLiteral("完了"));
-        QCOMPARE(app_->txt->toPlainText(), view);
-        QVERIFY(app_->text_pos_map == map);
-        QVERIFY(!app_->analysis_running.load());
+        QCOMPARE(status()->text(), QStringLiteral("完了"));
+        QCOMPARE(view()->toPlainText(), view_text);
+        QCOMPARE(view()->block_range(4), range);
+        QVERIFY(!app_->busy());
     }
 
-    // A file the intake rejects leaves the shown document, map, cards and results in place.
+    // A file the intake rejects leaves the shown document, its ranges, cards and results.
     void failedLoadKeepsPreviousState() {
         const QString good = write_docx(QStringLiteral("contract.docx"), contract_body());
         load_and_wait(good);
-        const auto blocks = app_->contract_blocks;
-        const QString view = app_->txt->toPlainText();
-        const auto map = app_->text_pos_map;
-        const QList<QWidget*> cards = app_->alert_frame->findChildren<QWidget*>();
-        const std::size_t results = app_->check_results.size();
+        const auto blocks = app_->contract_blocks();
+        const QString view_text = view()->toPlainText();
+        const auto range = view()->block_range(4);
+        const QList<QWidget*> cards = find<QWidget>("alert_frame")->findChildren<QWidget*>();
+        const auto results = pane()->shown_results();
 
         const QString bad = write_file(QStringLiteral("not_a_contract.docx"), "plain text, no zip");
         FdCapture err(stderr, dir_.filePath(QStringLiteral("stderr.txt")));
-        dialogs_->answers = {bad};
-        app_->load_file();
+        load_and_wait(bad);
         const std::string trace = err.finish();
 
         QCOMPARE(dialogs_->calls.size(), std::size_t{1});
@@ -431,71 +421,95 @@ private slots:
         QCOMPARE(call.title, QStringLiteral("Error"));
         QVERIFY(!call.message.isEmpty());
         QCOMPARE(call.status_at_call, QStringLiteral("読込中..."));
-        QCOMPARE(app_->status_lbl->text(), QStringLiteral("エラー"));
+        QCOMPARE(status()->text(), QStringLiteral("エラー"));
         QVERIFY2(trace.find("NotDocx") != std::string::npos, trace.c_str());
         QVERIFY2(trace.find(call.message.toStdString()) != std::string::npos, trace.c_str());
 
-        QVERIFY(app_->contract_blocks == blocks);
-        QCOMPARE(app_->txt->toPlainText(), view);
-        QVERIFY(app_->text_pos_map == map);
-        QCOMPARE(app_->alert_frame->findChildren<QWidget*>(), cards);
-        QCOMPARE(app_->check_results.size(), results);
-        QVERIFY(!app_->analysis_running.load());
-        app_->jump_to_block(0); // the shown document still answers its links
-        QVERIFY(!app_->txt->extraSelections().isEmpty());
+        QVERIFY(app_->contract_blocks() == blocks);
+        QCOMPARE(view()->toPlainText(), view_text);
+        QCOMPARE(view()->block_range(4), range);
+        QCOMPARE(find<QWidget>("alert_frame")->findChildren<QWidget*>(), cards);
+        QVERIFY(pane()->shown_results() == results);
+        QVERIFY(!app_->busy());
+        // The shown cards still jump into the shown document.
+        QTest::mouseClick(
+            find<QWidget>("alert_frame")->findChild<QWidget*>(QStringLiteral("evidence_link")),
+            Qt::LeftButton);
+        QVERIFY(!view()->extraSelections().isEmpty());
 
         load_and_wait(good); // and the next open is accepted at once
-        QCOMPARE(app_->status_lbl->text(), QStringLiteral("完了"));
+        QCOMPARE(status()->text(), QStringLiteral("完了"));
     }
 
-    // A worker that cannot start is reported like a failed load and leaves the flag clear.
-    void failedWorkerStartClearsFlag() {
-        WindowTestAccess::set_worker_starter(*app_, [](std::function<void()>) {
+    // A worker thread that cannot start is reported like a failed load, and the next open is
+    // accepted.
+    void failedWorkerStartIsReported() {
+        worker()->set_thread_factory([](std::function<void(std::stop_token)>) -> std::jthread {
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                                     "cannot start thread");
         });
         const QString path = write_docx(QStringLiteral("contract.docx"), contract_body());
-        dialogs_->answers = {path};
         FdCapture err(stderr, dir_.filePath(QStringLiteral("stderr.txt")));
-        app_->load_file();
+        load_and_wait(path);
         err.finish();
-        QVERIFY(!app_->analysis_running.load());
+        QVERIFY(!app_->busy());
         QCOMPARE(dialogs_->calls.size(), std::size_t{1});
         QCOMPARE(dialogs_->calls[0].title, QStringLiteral("Error"));
         QVERIFY(dialogs_->calls[0].message.contains(QStringLiteral("cannot start thread")));
-        QCOMPARE(app_->status_lbl->text(), QStringLiteral("エラー"));
+        QCOMPARE(status()->text(), QStringLiteral("エラー"));
 
-        WindowTestAccess::set_worker_starter(
-            *app_, [](std::function<void()> body) { std::thread(std::move(body)).detach(); });
+        worker()->set_thread_factory([](std::function<void(std::stop_token)> body) {
+            return std::jthread(std::move(body));
+        });
         load_and_wait(path);
         QCOMPARE(dialogs_->calls.size(), std::size_t{1}); // no warning: the load was accepted
-        QCOMPARE(app_->check_results.size(), std::size_t{50});
+        QCOMPARE(result_count(), std::size_t{50});
+    }
+
+    // Closing the window during a run stops it before its next item: nothing more is shown or
+    // written, and the window goes at once (the test runs under AddressSanitizer too).
+    void closeDuringRun() {
+        RunGate gate;
+        worker()->set_item_hook(gate.hold_after(1));
+        FdCapture out(stdout, dir_.filePath(QStringLiteral("stdout.txt")));
+        dialogs_->answers.push_back(write_docx(QStringLiteral("contract.docx"), contract_body()));
+        app_->load_file();
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), 30000);
+        QVERIFY(app_->close());
+        QVERIFY(app_->isHidden());
+        QCoreApplication::processEvents();
+        delete app_;
+        app_ = nullptr;
+        QCoreApplication::sendPostedEvents();
+        const std::string written = out.finish();
+        QVERIFY2(written.find("解析完了") == std::string::npos, written.c_str());
     }
 
     // The view's entries and the [start, end) range of each, with and without line feeds and
     // with characters outside the BMP.
     void documentViewAndPositions() {
-        app_->contract_blocks = {
+        const vantrel::intake::BlockSequence blocks = {
             {"本文", "第1条（目的）本契約は𠮷野家の業務を定める。"},
             {"本文", "😀"},
             {"表", "納期 | 2025年3月31日\n分割納品可"},
         };
-        app_->render_text_view();
+        view()->render_text_view(blocks);
         const QString expected_entries[] = {
             QStringLiteral("[1] 本文\n第1条（目的）本契約は𠮷野家の業務を定める。\n\n"),
             QStringLiteral("[2] 本文\n😀\n\n"),
             QStringLiteral("[3] 表\n納期 | 2025年3月31日\n分割納品可\n\n"),
         };
-        const QString view = app_->txt->toPlainText();
-        QCOMPARE(view, expected_entries[0] + expected_entries[1] + expected_entries[2]);
-        QCOMPARE(app_->text_pos_map.size(), std::size_t{3});
+        const QString text = view()->toPlainText();
+        QCOMPARE(text, expected_entries[0] + expected_entries[1] + expected_entries[2]);
+        QCOMPARE(view()->block_count(), std::size_t{3});
+        QVERIFY(!view()->block_range(3));
 
-        QTextDocument* doc = app_->txt->document();
+        QTextDocument* doc = view()->document();
         int next_start = 0;
         for (long long i = 0; i < 3; ++i) {
-            const auto [start, end] = app_->text_pos_map.at(i);
+            const auto [start, end] = view()->block_range(i).value();
             QCOMPARE(start, next_start); // each block starts where the previous one ends
-            QCOMPARE(view.mid(start, end - start), expected_entries[i]);
+            QCOMPARE(text.mid(start, end - start), expected_entries[i]);
             next_start = end;
 
             // The header line carries the "header" tag, the block's text does not.
@@ -503,42 +517,41 @@ private slots:
             cursor.setPosition(start + 1);
             QVERIFY(cursor.charFormat().fontWeight() == QFont::Bold);
             QCOMPARE(cursor.charFormat().foreground().color().name(), QStringLiteral("#2d3748"));
-            const int text_start = view.indexOf(QLatin1Char('\n'), start) + 1;
+            const int text_start = text.indexOf(QLatin1Char('\n'), start) + 1;
             cursor.setPosition(text_start + 1);
             QVERIFY(cursor.charFormat().fontWeight() != QFont::Bold);
         }
 
         // A document without blocks empties the view and the map.
-        app_->contract_blocks.clear();
-        app_->render_text_view();
-        QVERIFY(app_->txt->toPlainText().isEmpty());
-        QVERIFY(app_->text_pos_map.empty());
+        view()->render_text_view({});
+        QVERIFY(view()->toPlainText().isEmpty());
+        QCOMPARE(view()->block_count(), std::size_t{0});
     }
 
     void jumpWithoutEntryDoesNothing() {
-        app_->jump_to_block(0); // before any load
-        QVERIFY(app_->txt->extraSelections().isEmpty());
+        view()->jump_to_block(0); // before any load
+        QVERIFY(view()->extraSelections().isEmpty());
         show_blocks(200);
-        const int scroll = app_->txt->verticalScrollBar()->value();
+        const int scroll = view()->verticalScrollBar()->value();
         for (long long index : {-1LL, 200LL, 201LL, LLONG_MAX, LLONG_MIN}) {
-            app_->jump_to_block(index);
-            QVERIFY(app_->txt->extraSelections().isEmpty());
-            QCOMPARE(app_->txt->verticalScrollBar()->value(), scroll);
+            view()->jump_to_block(index);
+            QVERIFY(view()->extraSelections().isEmpty());
+            QCOMPARE(view()->verticalScrollBar()->value(), scroll);
         }
     }
 
     // A jump scrolls the block into view and highlights exactly its range: white on blue,
     // except the header line, which keeps its own bold dark text on the blue.
     void jumpScrollsAndHighlights() {
-        app_->contract_blocks.clear();
+        vantrel::intake::BlockSequence blocks;
         for (int i = 0; i < 300; ++i)
-            app_->contract_blocks.push_back({"本文", "第" + std::to_string(i + 1) + "条\n二行目"});
-        app_->render_text_view();
-        QPlainTextEdit* txt = app_->txt;
+            blocks.push_back({"本文", "第" + std::to_string(i + 1) + "条\n二行目"});
+        DocumentView* txt = view();
+        txt->render_text_view(blocks);
         QCOMPARE(txt->verticalScrollBar()->value(), 0);
 
-        app_->jump_to_block(250);
-        const auto [start, end] = app_->text_pos_map.at(250);
+        txt->jump_to_block(250);
+        const auto [start, end] = txt->block_range(250).value();
         QTextCursor at_start(txt->document());
         at_start.setPosition(start);
         const QRect line = txt->cursorRect(at_start);
@@ -576,34 +589,35 @@ private slots:
 
         // A block already in view: the view does not move.
         const int scroll = txt->verticalScrollBar()->value();
-        app_->jump_to_block(251);
+        txt->jump_to_block(251);
         QCOMPARE(txt->verticalScrollBar()->value(), scroll);
 
         // A new fill removes the highlight.
-        app_->render_text_view();
+        txt->render_text_view(blocks);
         QVERIFY(txt->extraSelections().isEmpty());
     }
 
-    // Each jump's 2000 ms timer removes whatever highlight shows: a jump 1.5 s after another
-    // loses its highlight 0.5 s later; a jump with no timer pending keeps it for 2 s.
+    // Each jump's timer removes whatever highlight shows, and none is cancelled: an earlier
+    // jump's timer ends a later jump's highlight. Durations are shortened for the test; a
+    // later jump's own long timer would hold the highlight far beyond the wait below.
     void highlightTimers() {
+        DocumentView* txt = view();
+        QCOMPARE(txt->highlight_duration(), std::chrono::milliseconds(2000));
         show_blocks(5);
-        QElapsedTimer clock;
-        app_->jump_to_block(0);
-        QTest::qWait(1500);
-        app_->jump_to_block(1);
-        clock.start();
-        QVERIFY(!app_->txt->extraSelections().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(app_->txt->extraSelections().isEmpty(), 2000);
-        QVERIFY2(clock.elapsed() < 1200, qPrintable(QString::number(clock.elapsed())));
-        QTest::qWait(1700); // the second jump's own timer fires on an empty highlight
 
-        app_->jump_to_block(2);
-        clock.start();
-        QTest::qWait(1800);
-        QVERIFY(!app_->txt->extraSelections().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(app_->txt->extraSelections().isEmpty(), 2000);
-        QVERIFY(clock.elapsed() >= 2000);
+        txt->set_highlight_duration(std::chrono::milliseconds(50));
+        txt->jump_to_block(0);
+        txt->set_highlight_duration(std::chrono::hours(1));
+        txt->jump_to_block(1);
+        QVERIFY(!txt->extraSelections().isEmpty());
+        QTRY_VERIFY(txt->extraSelections().isEmpty());
+
+        // With no earlier timer pending, a jump keeps its highlight until its own timer.
+        show_blocks(5); // a fresh view; the hour-long timer stays pending and finds nothing
+        txt->set_highlight_duration(std::chrono::milliseconds(50));
+        txt->jump_to_block(2);
+        QVERIFY(!txt->extraSelections().isEmpty());
+        QTRY_VERIFY(txt->extraSelections().isEmpty());
     }
 
     void wheelArithmetic_data() {
@@ -621,11 +635,11 @@ private slots:
         QFETCH(int, units);
         auto* filler = new QWidget();
         filler->setFixedSize(300, 20000);
-        app_->alert_frame->layout()->addWidget(filler);
-        QScrollBar* bar = app_->alert_canvas->verticalScrollBar();
+        find<QWidget>("alert_frame")->layout()->addWidget(filler);
+        QScrollBar* bar = find<QScrollArea>("alert_canvas")->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 10000);
         bar->setValue(5000);
-        app_->_on_mousewheel(delta);
+        pane()->_on_mousewheel(delta);
         QCOMPARE(bar->value(), 5000 + units * bar->singleStep());
     }
 
@@ -635,32 +649,33 @@ private slots:
         show_blocks(300);
         auto* filler = new QWidget();
         filler->setFixedSize(300, 20000);
-        app_->alert_frame->layout()->addWidget(filler);
-        QScrollBar* results = app_->alert_canvas->verticalScrollBar();
-        QScrollBar* view = app_->txt->verticalScrollBar();
+        find<QWidget>("alert_frame")->layout()->addWidget(filler);
+        QScrollArea* canvas = find<QScrollArea>("alert_canvas");
+        QScrollBar* results = canvas->verticalScrollBar();
+        QScrollBar* view_bar = view()->verticalScrollBar();
         QTRY_VERIFY(results->maximum() > 10000);
         results->setValue(5000);
         const int step = results->singleStep();
 
         const auto notch = [&](QWidget* over, int delta) {
             const QPoint local = over->rect().center();
-            const QPointF in_window = over->mapTo(root_, local);
+            const QPointF in_window = over->mapTo(app_, local);
             QWheelEvent event(in_window, over->mapToGlobal(local), QPoint(), QPoint(0, delta),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(root_->windowHandle(), &event);
+            QCoreApplication::sendEvent(app_->windowHandle(), &event);
         };
 
-        notch(app_->txt->viewport(), -120);
-        QVERIFY(view->value() > 0);
+        notch(view()->viewport(), -120);
+        QVERIFY(view_bar->value() > 0);
         QCOMPARE(results->value(), 5000 + step);
 
-        notch(app_->alert_canvas->viewport(), 120);
+        notch(canvas->viewport(), 120);
         QCOMPARE(results->value(), 5000);
 
         // The scroll area's own wheel handling stays out: one notch, one unit.
         QWheelEvent direct(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120),
                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(app_->alert_canvas->viewport(), &direct);
+        QCoreApplication::sendEvent(canvas->viewport(), &direct);
         QCoreApplication::sendEvent(results, &direct);
         QCOMPARE(results->value(), 5000);
     }
@@ -670,11 +685,11 @@ private slots:
         FdCapture out(stdout, dir_.filePath(QStringLiteral("stdout.txt")));
         load_and_wait(write_docx(QStringLiteral("empty.docx"), paragraph("　 ")));
         const std::string summary = out.finish();
-        QVERIFY(app_->contract_blocks.empty());
-        QVERIFY(app_->txt->toPlainText().isEmpty());
-        QVERIFY(app_->text_pos_map.empty());
-        QCOMPARE(app_->check_results.size(), std::size_t{50});
-        for (const vantrel::engine::CheckResult& result : app_->check_results)
+        QVERIFY(app_->contract_blocks()->empty());
+        QVERIFY(view()->toPlainText().isEmpty());
+        QCOMPARE(view()->block_count(), std::size_t{0});
+        QCOMPARE(result_count(), std::size_t{50});
+        for (const vantrel::engine::CheckResult& result : *pane()->shown_results())
             QCOMPARE(result.decision, vantrel::catalogue::Decision::No);
         QVERIFY2(summary.find("(50項目) Yes=0 Review=0 No=50\n") != std::string::npos,
                  summary.c_str());
@@ -684,24 +699,23 @@ private slots:
     void runUsesSelectedType_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("items");
-        QTest::addColumn<QString>("first");
-        QTest::newRow("NDA") << 1 << 12 << QStringLiteral("解析中... 12/12");
-        QTest::newRow("sales") << 2 << 13 << QStringLiteral("解析中... 13/13");
+        QTest::newRow("NDA") << 1 << 12;
+        QTest::newRow("sales") << 2 << 13;
     }
     void runUsesSelectedType() {
         QFETCH(int, index);
         QFETCH(int, items);
-        app_->type_var->setCurrentIndex(index);
+        find<QComboBox>("type_var")->setCurrentIndex(index);
         load_and_wait(write_docx(QStringLiteral("contract.docx"), contract_body()));
-        QCOMPARE(app_->check_results.size(), static_cast<std::size_t>(items));
-        QCOMPARE(app_->status_lbl->text(), QStringLiteral("完了"));
+        QCOMPARE(result_count(), static_cast<std::size_t>(items));
+        QCOMPARE(status()->text(), QStringLiteral("完了"));
     }
 
-    // A failing run shows "エラー: " and the first 30 code points of the message, and clears
-    // the flag; the control bar keeps its other texts and the results stay.
+    // A failing run shows "エラー: " and the first 30 code points of the message and takes
+    // the next open; the time label keeps its text and no results are drawn.
     void runErrorStatus_data() {
         QTest::addColumn<QString>("type_name");
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("status_text");
         QTest::newRow("short message")
             << QString() << QStringLiteral("エラー: unknown contract type: ");
         QTest::newRow("long message")
@@ -710,16 +724,18 @@ private slots:
     }
     void runErrorStatus() {
         QFETCH(QString, type_name);
-        QFETCH(QString, status);
-        app_->time_lbl->setText(QStringLiteral("処理時間: 0.1秒"));
-        app_->analysis_running.store(true);
+        QFETCH(QString, status_text);
+        worker()->set_item_hook([name = type_name.toStdString()](std::size_t, std::stop_token) {
+            throw std::invalid_argument("unknown contract type: " + name);
+        });
+        find<QLabel>("time_lbl")->setText(QStringLiteral("処理時間: 0.1秒"));
         FdCapture err(stderr, dir_.filePath(QStringLiteral("stderr.txt")));
-        app_->run_analysis(type_name.toStdString());
+        load_and_wait(write_docx(QStringLiteral("contract.docx"), contract_body()));
         const std::string trace = err.finish();
-        QVERIFY(!app_->analysis_running.load());
-        QTRY_COMPARE(app_->status_lbl->text(), status);
-        QCOMPARE(app_->time_lbl->text(), QStringLiteral("処理時間: 0.1秒"));
-        QVERIFY(app_->check_results.empty());
+        QVERIFY(!app_->busy());
+        QCOMPARE(status()->text(), status_text);
+        QCOMPARE(find<QLabel>("time_lbl")->text(), QStringLiteral("処理時間: 0.1秒"));
+        QVERIFY(!pane()->shown_results());
         QVERIFY2(trace.find("run_analysis") != std::string::npos, trace.c_str());
     }
 };

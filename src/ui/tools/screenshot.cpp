@@ -7,17 +7,18 @@
 //
 // --type picks the contract type by its position in the selector (0, 1, 2); --jump highlights
 // a block as an evidence link would; --scroll moves the results pane down by PIXELS.
-#include "ui/startup.hpp"
-#include "ui/vantrel_app.hpp"
+#include "support/scripted_dialogs.hpp"
+#include "ui/common/startup.hpp"
+#include "ui/document/document_view.hpp"
+#include "ui/window/vantrel_app.hpp"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QMainWindow>
+#include <QEventLoop>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,37 +27,11 @@
 
 namespace {
 
-// Answers the file dialog with the given path and prints any message box instead of blocking.
-class ScriptedDialogs final : public vantrel::ui::DialogSeam {
-public:
-    explicit ScriptedDialogs(QString path) : path_(std::move(path)) {}
-    std::optional<QString> get_open_file_name(QWidget*, const QString&) override { return path_; }
-    void information(QWidget*, const QString& title, const QString& message) override {
-        print(title, message);
-    }
-    void warning(QWidget*, const QString& title, const QString& message) override {
-        print(title, message);
-    }
-    void critical(QWidget*, const QString& title, const QString& message) override {
-        print(title, message);
-        failed = true;
-    }
-    bool failed = false;
-
-private:
-    static void print(const QString& title, const QString& message) {
-        std::fprintf(stderr, "[%s] %s\n", title.toUtf8().constData(), message.toUtf8().constData());
-    }
-    QString path_;
-};
-
-void wait_ms(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+// Lets the event loop run for `ms`, so that layout and painting settle.
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 int usage() {
@@ -95,38 +70,44 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     vantrel::ui::install_font_substitutions();
 
-    ScriptedDialogs dialogs(contract);
-    QMainWindow root;
-    vantrel::ui::VantrelApp window(&root, &dialogs);
-    root.resize(width, height);
-    root.show();
-    window.type_var->setCurrentIndex(type_index);
-    wait_ms(100);
+    vantrel::testing::ScriptedDialogs dialogs(contract);
+    dialogs.echo = true;
+    vantrel::ui::VantrelApp window(&dialogs);
+    window.resize(width, height);
+    window.show();
+    window.findChild<QComboBox*>(QStringLiteral("type_var"))->setCurrentIndex(type_index);
+    settle(100);
 
-    window.load_file();
-    QElapsedTimer timer;
-    timer.start();
-    while (window.analysis_running.load() && timer.elapsed() < 60000)
-        wait_ms(20);
-    // The rebuild request is posted before the flag clears; let it and the layout run.
-    wait_ms(300);
+    {
+        // Until the run's results are drawn, or the load has failed.
+        QEventLoop loop;
+        QObject::connect(&window, &vantrel::ui::VantrelApp::work_ended, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        window.load_file();
+        if (window.busy())
+            loop.exec();
+    }
+    settle(300);
 
     if (jump >= 0) {
-        window.jump_to_block(jump);
-        wait_ms(100);
+        window.findChild<vantrel::ui::DocumentView*>(QStringLiteral("txt"))->jump_to_block(jump);
+        settle(100);
     }
     if (scroll != 0) {
-        QScrollBar* bar = window.alert_canvas->verticalScrollBar();
+        QScrollBar* bar =
+            window.findChild<QScrollArea*>(QStringLiteral("alert_canvas"))->verticalScrollBar();
         bar->setValue(bar->value() + scroll);
-        wait_ms(100);
+        settle(100);
     }
 
-    if (!root.grab().save(out)) {
+    if (!window.grab().save(out)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }
     std::printf("%s\n", argv[2]);
-    std::fflush(stdout);
     // A failed load still leaves a picture of the window, but the exit status says so.
-    std::_Exit(dialogs.failed ? 1 : 0);
+    for (const vantrel::testing::DialogCall& call : dialogs.calls)
+        if (call.kind == QStringLiteral("critical"))
+            return 1;
+    return 0;
 }

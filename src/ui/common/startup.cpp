@@ -1,6 +1,6 @@
-#include "ui/startup.hpp"
+#include "ui/common/startup.hpp"
 
-#include "ui/style.hpp"
+#include "ui/common/style.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

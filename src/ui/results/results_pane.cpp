@@ -1,12 +1,13 @@
 // Results pane: summary bar, category bars, check cards, next-action panels and alert cards.
 //
-// Everything is drawn into `alert_frame` with palettes rather than style sheets: a pane holds
+// Everything is drawn into `alert_frame_` with palettes rather than style sheets: a pane holds
 // several hundred widgets and a style sheet per widget would make each rebuild visibly slow.
 // Outer margins are the contents margins of a small wrapper layout around the element, so a
 // hidden element (a closed sample panel) takes neither space nor margin.
-#include "ui/vantrel_app.hpp"
+#include "ui/results/results_pane.hpp"
 
-#include "ui/style.hpp"
+#include "ui/common/style.hpp"
+#include "ui/common/text.hpp"
 
 #include "catalogue/contract_types.hpp"
 #include "catalogue/next_actions.hpp"
@@ -29,11 +30,15 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -328,20 +333,84 @@ void clear_frame(QWidget* frame) {
 
 } // namespace
 
-void VantrelApp::render_all_results(const catalogue::ContractType& type) {
-    if (!alert_frame)
-        return;
-    clear_frame(alert_frame);
-    expanded_samples = {};
+ResultsPane::ResultsPane(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("left_frame"));
+    paint(this, "#f7fafc");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    alert_canvas_ = new QScrollArea(this);
+    alert_canvas_->setObjectName(QStringLiteral("alert_canvas"));
+    alert_canvas_->setFrameShape(QFrame::NoFrame);
+    alert_canvas_->setWidgetResizable(false);
+    alert_canvas_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    alert_canvas_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No horizontal scrolling at all: without a range, focus changes cannot shift the pane.
+    QScrollBar* h_bar = alert_canvas_->horizontalScrollBar();
+    connect(h_bar, &QScrollBar::rangeChanged, h_bar, [h_bar](int, int max) {
+        if (max != 0)
+            h_bar->setRange(0, 0);
+    });
+    alert_canvas_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    paint(alert_canvas_->viewport(), "#f7fafc");
+    alert_frame_ = new QWidget();
+    alert_frame_->setObjectName(QStringLiteral("alert_frame"));
+    auto* frame_layout = new QVBoxLayout(alert_frame_);
+    frame_layout->setContentsMargins(0, 0, 0, 0);
+    frame_layout->setSpacing(0);
+    frame_layout->setAlignment(Qt::AlignTop);
+    // The frame takes the size its content asks for whenever the content changes, and the
+    // scroll area follows the frame's size: the scroll region always covers the content.
+    frame_layout->setSizeConstraint(QLayout::SetFixedSize);
+    alert_canvas_->setWidget(alert_frame_);
+    paint(alert_frame_, "#f7fafc");
+    layout->addWidget(alert_canvas_);
+    // The pane moves only through _on_mousewheel; the scroll area's own wheel handling would
+    // move it a second time for the same notch.
+    alert_canvas_->viewport()->installEventFilter(this);
+    alert_canvas_->verticalScrollBar()->installEventFilter(this);
+}
 
-    QBoxLayout* pane = box_of(alert_frame);
+bool ResultsPane::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel &&
+        (watched == alert_canvas_->viewport() || watched == alert_canvas_->verticalScrollBar()))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void ResultsPane::_on_mousewheel(int delta) {
+    const auto units = static_cast<int>(std::trunc(-(delta / 120.0)));
+    if (units == 0)
+        return;
+    QScrollBar* bar = alert_canvas_->verticalScrollBar();
+    bar->setValue(bar->value() + units * bar->singleStep());
+}
+
+void ResultsPane::clear_results() {
+    clear_frame(alert_frame_);
+    expanded_samples_ = {};
+    type_ = nullptr;
+    check_results_.reset();
+    reset_scroll_region(alert_frame_);
+}
+
+void ResultsPane::render_all_results(const catalogue::ContractType& type,
+                                     std::shared_ptr<const engine::CheckResultMap> results,
+                                     quint64 document) {
+    clear_frame(alert_frame_);
+    expanded_samples_ = {};
+    type_ = &type;
+    check_results_ = results ? std::move(results) : std::make_shared<engine::CheckResultMap>();
+    document_ = document;
+
+    QBoxLayout* pane = box_of(alert_frame_);
     pane->setSpacing(0);
 
     // Summary bar.
-    const engine::DecisionCounts counts = engine::count_decisions(check_results);
+    const engine::DecisionCounts counts = engine::count_decisions(*check_results_);
     {
         constexpr std::string_view bg = "#edf2f7";
-        QFrame* bar = make_frame<QHBoxLayout>(alert_frame, bg, 10, 8, "summary_bar");
+        QFrame* bar = make_frame<QHBoxLayout>(alert_frame_, bg, 10, 8, "summary_bar");
         QBoxLayout* row = box_of(bar);
         row->addWidget(make_label(
             bar,
@@ -353,18 +422,18 @@ void VantrelApp::render_all_results(const catalogue::ContractType& type) {
             {catalogue::Decision::No, counts.no},
         };
         for (const auto& [decision, count] : per_decision) {
-            const DecisionTheme& theme = catalogue::theme_for(decision);
+            const catalogue::DecisionTheme& theme = catalogue::theme_for(decision);
             QLabel* label = make_label(bar, qs(cat({"  ", theme.icon, " ", std::to_string(count)})),
                                        ui_font(10, Style::bold), theme.fg, bg, "summary_count");
             add(row, label, QMargins(3, 0, 3, 0));
         }
         row->addStretch(1);
-        add_to_pane(alert_frame, bar, QMargins(5, 5, 5, 10), true);
+        add_to_pane(alert_frame_, bar, QMargins(5, 5, 5, 10), true);
     }
 
     // Results grouped by category, each group in run order.
     std::map<std::string_view, std::vector<engine::CheckResult>> groups;
-    for (const engine::CheckResult& result : check_results)
+    for (const engine::CheckResult& result : *check_results_)
         groups[result.category].push_back(result);
 
     for (const catalogue::Category& category : type.checks) {
@@ -372,14 +441,14 @@ void VantrelApp::render_all_results(const catalogue::ContractType& type) {
         if (group == groups.end() || group->second.empty())
             continue;
         constexpr std::string_view bg = "#e2e8f0";
-        QFrame* bar = make_frame<QHBoxLayout>(alert_frame, bg, 10, 5, "category_bar");
+        QFrame* bar = make_frame<QHBoxLayout>(alert_frame_, bg, 10, 5, "category_bar");
         QBoxLayout* row = box_of(bar);
         row->addWidget(make_label(bar, qs(cat({CATEGORY_PREFIX, category.name})),
                                   ui_font(11, Style::bold), "#2d3748", bg, "category_name"));
         row->addStretch(1);
         row->addWidget(make_label(bar, qs(counts_text(engine::count_decisions(group->second))),
                                   ui_font(9), "#718096", bg, "category_counts"));
-        add_to_pane(alert_frame, bar, QMargins(5, 10, 5, 2), true);
+        add_to_pane(alert_frame_, bar, QMargins(5, 10, 5, 2), true);
         for (const engine::CheckResult& result : group->second)
             render_check_result(result);
     }
@@ -387,17 +456,15 @@ void VantrelApp::render_all_results(const catalogue::ContractType& type) {
     if (!type.alerts.empty())
         render_alerts_section(type.alerts);
 
-    reset_scroll_region(alert_frame);
+    reset_scroll_region(alert_frame_);
 }
 
-void VantrelApp::render_check_result(const engine::CheckResult& result) {
-    if (!alert_frame)
-        return;
+void ResultsPane::render_check_result(const engine::CheckResult& result) {
     const catalogue::Decision decision = result.decision;
-    const DecisionTheme& theme = catalogue::theme_for(decision);
+    const catalogue::DecisionTheme& theme = catalogue::theme_for(decision);
     const std::string_view bg = theme.bg;
 
-    auto* card = new QFrame(alert_frame);
+    auto* card = new QFrame(alert_frame_);
     card->setObjectName(qs(cat({"check_card_", result.id})));
     card->setFrameStyle(QFrame::Box | QFrame::Plain);
     card->setLineWidth(1);
@@ -450,9 +517,11 @@ void VantrelApp::render_check_result(const engine::CheckResult& result) {
         const std::string text =
             cat({"  ↪ [", engine::evidence_label(evidence), "]",
                  evidence.has_negation ? NEGATION_MARK : std::string_view{}, JUMP_SUFFIX});
-        const auto block_idx = static_cast<long long>(evidence.block_idx);
-        add(body, make_link(card, qs(text), bg, "evidence_link",
-                            [this, block_idx] { jump_to_block(block_idx); }));
+        const auto block_idx = static_cast<qlonglong>(evidence.block_idx);
+        add(body,
+            make_link(card, qs(text), bg, "evidence_link", [this, document = document_, block_idx] {
+                emit evidence_activated(document, block_idx);
+            }));
         if (!evidence.text.empty()) {
             QLabel* snippet = make_label(card, qs(cat({"    「", evidence.text, "」"})), ui_font(8),
                                          "#718096", bg, "evidence_snippet", 420);
@@ -463,12 +532,12 @@ void VantrelApp::render_check_result(const engine::CheckResult& result) {
     if (const catalogue::NextAction* entry = catalogue::find_next_action(result.id))
         _render_next_action(card, result.id, decision, *entry);
 
-    add_to_pane(alert_frame, card, QMargins(15, 2, 15, 2), true);
+    add_to_pane(alert_frame_, card, QMargins(15, 2, 15, 2), true);
 }
 
-void VantrelApp::_render_next_action(QWidget* parent, std::string_view check_id,
-                                     catalogue::Decision decision,
-                                     const catalogue::NextAction& entry) {
+void ResultsPane::_render_next_action(QWidget* parent, std::string_view check_id,
+                                      catalogue::Decision decision,
+                                      const catalogue::NextAction& entry) {
     if (!parent)
         return;
     constexpr std::string_view bg = "#edf2f7";
@@ -539,7 +608,7 @@ void VantrelApp::_render_next_action(QWidget* parent, std::string_view check_id,
         sample_body->addWidget(copy, 0, Qt::AlignRight);
 
         add(body, sample_panel, QMargins(0, 2, 0, 0), true);
-        expanded_samples[sample_key] = false;
+        expanded_samples_[sample_key] = false;
         sample_toggle->on_press = [this, sample_key, sample_panel, sample_toggle] {
             toggle(sample_key, sample_panel, sample_toggle);
         };
@@ -548,33 +617,33 @@ void VantrelApp::_render_next_action(QWidget* parent, std::string_view check_id,
     add(box_of(parent), panel, QMargins(0, 4, 0, 2), true);
 }
 
-void VantrelApp::copy_sample(std::string_view sample) {
+void ResultsPane::copy_sample(std::string_view sample) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(qs(sample));
 }
 
-void VantrelApp::toggle(const std::string& sample_key, QWidget* sample_panel,
-                        QLabel* sample_toggle) {
+void ResultsPane::toggle(const std::string& sample_key, QWidget* sample_panel,
+                         QLabel* sample_toggle) {
     if (!sample_panel || !sample_toggle)
         return;
-    const auto found = expanded_samples.find(sample_key);
-    const bool open = found != expanded_samples.end() && found->second;
+    const auto found = expanded_samples_.find(sample_key);
+    const bool open = found != expanded_samples_.end() && found->second;
     sample_panel->setVisible(!open);
     // The frames between the panel and the pane cache their sizes; drop those caches now, so
     // that the pane's size below follows the change at once.
-    for (QWidget* w = sample_panel->parentWidget(); w && w != alert_frame; w = w->parentWidget())
+    for (QWidget* w = sample_panel->parentWidget(); w && w != alert_frame_; w = w->parentWidget())
         if (QLayout* layout = w->layout())
             layout->invalidate();
     sample_toggle->setText(qs(open ? SAMPLE_SHOW : SAMPLE_HIDE));
-    expanded_samples[sample_key] = !open;
-    reset_scroll_region(alert_frame);
+    expanded_samples_[sample_key] = !open;
+    reset_scroll_region(alert_frame_);
 }
 
-void VantrelApp::render_alerts_section(std::span<const catalogue::AlertDefinition> alerts) {
-    if (!alert_frame)
+void ResultsPane::render_alerts_section(std::span<const catalogue::AlertDefinition> alerts) {
+    if (!check_results_)
         return;
-    const engine::AlertSelection selection = engine::select_alerts(alerts, check_results);
+    const engine::AlertSelection selection = engine::select_alerts(alerts, *check_results_);
     struct Section {
         const std::vector<engine::RaisedAlert>& raised;
         catalogue::Decision level;
@@ -592,29 +661,27 @@ void VantrelApp::render_alerts_section(std::span<const catalogue::AlertDefinitio
     for (const Section& section : sections) {
         if (section.raised.empty())
             continue;
-        QFrame* header = make_frame(alert_frame, section.bg, 10, 8, section.object_name);
+        QFrame* header = make_frame(alert_frame_, section.bg, 10, 8, section.object_name);
         add(box_of(header),
             make_label(header,
                        qs(cat({section.prefix, std::to_string(section.raised.size()),
                                HEADER_COUNT_SUFFIX})),
                        ui_font(12, Style::bold), section.fg, section.bg, "header_label"));
-        add_to_pane(alert_frame, header, QMargins(5, 15, 5, 5), true);
+        add_to_pane(alert_frame_, header, QMargins(5, 15, 5, 5), true);
         for (const engine::RaisedAlert& raised : section.raised)
             _render_alert_card(*raised.definition, raised.trigger_ids, section.level);
     }
 }
 
-void VantrelApp::_render_alert_card(const catalogue::AlertDefinition& definition,
-                                    std::span<const std::string_view> trigger_ids,
-                                    catalogue::Decision level) {
-    if (!alert_frame)
-        return;
+void ResultsPane::_render_alert_card(const catalogue::AlertDefinition& definition,
+                                     std::span<const std::string_view> trigger_ids,
+                                     catalogue::Decision level) {
     const bool is_alert = level == catalogue::Decision::No;
     const AlertTheme& theme = is_alert ? ALERT_THEME : CAUTION_THEME;
     constexpr std::string_view bg = "white";
 
     // The ring is a frame in the ring colour just outside the card's solid border.
-    auto* ring = new QFrame(alert_frame);
+    auto* ring = new QFrame(alert_frame_);
     ring->setObjectName(QLatin1String(is_alert ? "alert_card" : "caution_card"));
     paint(ring, theme.ring);
     auto* ring_layout = new QVBoxLayout(ring);
@@ -638,7 +705,7 @@ void VantrelApp::_render_alert_card(const catalogue::AlertDefinition& definition
     add(body, text, QMargins(0, 2, 0, 2));
 
     for (const std::string_view id : trigger_ids) {
-        const engine::CheckResult* result = check_results.find(id);
+        const engine::CheckResult* result = check_results_ ? check_results_->find(id) : nullptr;
         QFrame* box = make_frame(card, theme.box_bg, 5, 5, "trigger_box");
         QBoxLayout* box_body = box_of(box);
         add(box_body,
@@ -650,19 +717,21 @@ void VantrelApp::_render_alert_card(const catalogue::AlertDefinition& definition
             const std::size_t shown = std::min<std::size_t>(result->evidence.size(), 2);
             for (std::size_t i = 0; i < shown; ++i) {
                 const engine::Evidence& evidence = result->evidence[i];
-                const auto block_idx = static_cast<long long>(evidence.block_idx);
+                const auto block_idx = static_cast<qlonglong>(evidence.block_idx);
                 add(box_body,
                     make_link(
                         box, qs(cat({"  ↪ [", engine::evidence_label(evidence), "]", JUMP_SUFFIX})),
                         theme.box_bg, "evidence_link",
-                        [this, block_idx] { jump_to_block(block_idx); }),
+                        [this, document = document_, block_idx] {
+                            emit evidence_activated(document, block_idx);
+                        }),
                     QMargins(15, 0, 15, 0));
             }
         }
         add(body, box, QMargins(0, 2, 0, 2), true);
     }
 
-    add_to_pane(alert_frame, ring, QMargins(10, 5, 10, 5), true);
+    add_to_pane(alert_frame_, ring, QMargins(10, 5, 10, 5), true);
 }
 
 } // namespace vantrel::ui

@@ -1,0 +1,27 @@
+#include "ui/common/dialogs.hpp"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace vantrel::ui {
+
+std::optional<QString> QtDialogs::get_open_file_name(QWidget* parent, const QString& filter) {
+    QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+void QtDialogs::information(QWidget* parent, const QString& title, const QString& message) {
+    QMessageBox::information(parent, title, message);
+}
+
+void QtDialogs::warning(QWidget* parent, const QString& title, const QString& message) {
+    QMessageBox::warning(parent, title, message);
+}
+
+void QtDialogs::critical(QWidget* parent, const QString& title, const QString& message) {
+    QMessageBox::critical(parent, title, message);
+}
+
+} // namespace vantrel::ui

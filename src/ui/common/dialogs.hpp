@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace vantrel::ui {
+
+/// Dialogs the window opens, behind a seam so that tests can answer them without blocking.
+class DialogSeam {
+public:
+    virtual ~DialogSeam() = default;
+    /// A path, or nullopt when the user cancelled.
+    virtual std::optional<QString> get_open_file_name(QWidget* parent, const QString& filter) = 0;
+    virtual void information(QWidget* parent, const QString& title, const QString& message) = 0;
+    virtual void warning(QWidget* parent, const QString& title, const QString& message) = 0;
+    virtual void critical(QWidget* parent, const QString& title, const QString& message) = 0;
+};
+
+/// The real Qt dialogs.
+class QtDialogs final : public DialogSeam {
+public:
+    std::optional<QString> get_open_file_name(QWidget* parent, const QString& filter) override;
+    void information(QWidget* parent, const QString& title, const QString& message) override;
+    void warning(QWidget* parent, const QString& title, const QString& message) override;
+    void critical(QWidget* parent, const QString& title, const QString& message) override;
+};
+
+} // namespace vantrel::ui

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "catalogue/contract_types.hpp"
+#include "intake/block.hpp"
+#include "ui/common/dialogs.hpp"
+#include "ui/document/document_view.hpp"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+
+namespace vantrel::ui {
+
+class ResultsPane;
+class ReviewWorker;
+
+/// The main window: the header, the control bar and the two panes. It owns the worker and
+/// the document shown, starts each load and run, and routes what they report to the control
+/// bar, the document view and the results pane. Everything runs on the UI thread.
+///
+/// Each load gets a generation number; whatever arrives for an older one is dropped, and an
+/// evidence link works only against the document it was drawn for.
+class VantrelApp final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    /// `dialogs` defaults to the real Qt dialogs; tests pass their own (not owned).
+    explicit VantrelApp(DialogSeam* dialogs = nullptr, QWidget* parent = nullptr);
+    ~VantrelApp() override;
+
+    /// The "免責" dialog.
+    void show_disclaimer();
+    /// The open button's command: refused with a warning while a load or run is in progress;
+    /// otherwise asks for a .docx and reads it off the UI thread. A failed read shows the
+    /// "Error" dialog and keeps the shown document and cards.
+    void load_file();
+    /// Starts a run of `type` over the shown document. False (and nothing happens) while a load
+    /// or run is in progress. The pane is emptied until the run's results are drawn.
+    bool start_review(const catalogue::ContractType& type);
+
+    /// The Blocks of the shown document (an empty sequence before the first load).
+    std::shared_ptr<const intake::BlockSequence> contract_blocks() const { return blocks_; }
+    /// True while a load or a run is in progress.
+    bool busy() const noexcept { return busy_; }
+
+signals:
+    /// A loaded document has replaced the shown one.
+    void document_shown();
+    /// A load or a run has ended, drawn, failed or refused nothing: the window takes the next
+    /// open.
+    void work_ended();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setup_ui();
+    void _on_mousewheel(int delta);
+    void show_document(quint64 generation, std::shared_ptr<const intake::BlockSequence> blocks,
+                       std::shared_ptr<DocumentView::Prepared> content);
+    void load_failed(quint64 generation, const QString& message);
+    void jump_to_block(quint64 document, long long block_idx);
+    void end_work();
+
+    DialogSeam* dialogs_;
+    std::optional<QtDialogs> own_dialogs_;
+
+    QComboBox* type_var_ = nullptr;
+    QLabel* status_lbl_ = nullptr;
+    QProgressBar* progress_bar_ = nullptr;
+    QLabel* time_lbl_ = nullptr;
+    ResultsPane* results_ = nullptr;
+    DocumentView* txt_ = nullptr;
+
+    std::shared_ptr<const intake::BlockSequence> blocks_;
+    quint64 generation_ = 0;     ///< of the last load or run started
+    quint64 shown_document_ = 0; ///< generation of the document in the view
+    bool busy_ = false;
+    ReviewWorker* worker_ = nullptr; ///< a child; its destructor joins the thread
+};
+
+} // namespace vantrel::ui

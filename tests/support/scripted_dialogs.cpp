@@ -1,0 +1,47 @@
+#include "support/scripted_dialogs.hpp"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace vantrel::testing {
+
+std::optional<QString> ScriptedDialogs::get_open_file_name(QWidget*, const QString& filter) {
+    ++open_calls;
+    last_filter = filter;
+    if (answers.empty())
+        return always_;
+    // Taken apart rather than copied whole: GCC 12 at -O3 takes a copied optional<QString> for
+    // uninitialised.
+    const bool cancelled = !answers.front().has_value();
+    const QString path = answers.front().value_or(QString());
+    answers.pop_front();
+    if (cancelled)
+        return std::nullopt;
+    return path;
+}
+
+void ScriptedDialogs::information(QWidget* parent, const QString& title, const QString& message) {
+    record(parent, "information", title, message);
+}
+
+void ScriptedDialogs::warning(QWidget* parent, const QString& title, const QString& message) {
+    record(parent, "warning", title, message);
+}
+
+void ScriptedDialogs::critical(QWidget* parent, const QString& title, const QString& message) {
+    record(parent, "critical", title, message);
+}
+
+void ScriptedDialogs::record(QWidget* parent, const char* kind, const QString& title,
+                             const QString& message) {
+    const auto* status =
+        parent ? parent->findChild<QLabel*>(QStringLiteral("status_lbl")) : nullptr;
+    calls.push_back(
+        {QString::fromLatin1(kind), title, message, status ? status->text() : QString()});
+    if (echo)
+        std::fprintf(stderr, "[%s] %s\n", title.toUtf8().constData(), message.toUtf8().constData());
+}
+
+} // namespace vantrel::testing
