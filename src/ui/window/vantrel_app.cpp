@@ -107,9 +107,9 @@ VantrelApp::VantrelApp(DialogSeam* dialogs, QWidget* parent)
     // Every signal of the worker is emitted on the UI thread; a generation other than the
     // current one belongs to a load or run that no longer counts.
     connect(worker_, &ReviewWorker::loaded, this,
-            [this](quint64 generation, ReviewWorker::Blocks blocks,
+            [this](quint64 generation, ReviewWorker::Contract contract,
                    ReviewWorker::PreparedDocument content) {
-                show_document(generation, std::move(blocks), std::move(content));
+                show_document(generation, std::move(contract), std::move(content));
             });
     connect(
         worker_, &ReviewWorker::load_failed, this,
@@ -338,12 +338,13 @@ void VantrelApp::load_file() {
     }
 }
 
-void VantrelApp::show_document(quint64 generation,
-                               std::shared_ptr<const intake::BlockSequence> blocks,
+void VantrelApp::show_document(quint64 generation, std::shared_ptr<const LoadedContract> contract,
                                std::shared_ptr<DocumentView::Prepared> content) {
     if (generation != generation_)
         return;
-    blocks_ = std::move(blocks);
+    // The run reads the blocks through a pointer that keeps the whole contract alive.
+    blocks_ = std::shared_ptr<const intake::BlockSequence>(contract, &contract->text.blocks);
+    contract_ = std::move(contract);
     txt_->show_prepared(std::move(*content));
     shown_document_ = generation;
     // The cards of the previous document must never point into this one.

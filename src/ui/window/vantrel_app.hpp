@@ -4,6 +4,7 @@
 #include "intake/block.hpp"
 #include "ui/common/dialogs.hpp"
 #include "ui/document/document_view.hpp"
+#include "ui/worker/review_worker.hpp"
 
 #include <QMainWindow>
 
@@ -17,7 +18,6 @@ class QProgressBar;
 namespace vantrel::ui {
 
 class ResultsPane;
-class ReviewWorker;
 
 /// The main window: the header, the control bar and the two panes. It owns the worker and
 /// the document shown, starts each load and run, and routes what they report to the control
@@ -45,6 +45,8 @@ public:
 
     /// The Blocks of the shown document (an empty sequence before the first load).
     std::shared_ptr<const intake::BlockSequence> contract_blocks() const { return blocks_; }
+    /// The shown document as it was read; nullptr before the first load.
+    std::shared_ptr<const LoadedContract> contract() const { return contract_; }
     /// True while a load or a run is in progress.
     bool busy() const noexcept { return busy_; }
 
@@ -62,7 +64,7 @@ protected:
 private:
     void setup_ui();
     void _on_mousewheel(int delta);
-    void show_document(quint64 generation, std::shared_ptr<const intake::BlockSequence> blocks,
+    void show_document(quint64 generation, std::shared_ptr<const LoadedContract> contract,
                        std::shared_ptr<DocumentView::Prepared> content);
     void load_failed(quint64 generation, const QString& message);
     void jump_to_block(quint64 document, long long block_idx);
@@ -78,8 +80,9 @@ private:
     ResultsPane* results_ = nullptr;
     DocumentView* txt_ = nullptr;
 
-    std::shared_ptr<const intake::BlockSequence> blocks_;
-    quint64 generation_ = 0;     ///< of the last load or run started
+    std::shared_ptr<const LoadedContract> contract_;
+    std::shared_ptr<const intake::BlockSequence> blocks_; ///< contract_'s blocks, or empty
+    quint64 generation_ = 0;                              ///< of the last load or run started
     quint64 shown_document_ = 0; ///< generation of the document in the view
     bool busy_ = false;
     ReviewWorker* worker_ = nullptr; ///< a child; its destructor joins the thread

@@ -87,13 +87,15 @@ void ReviewWorker::update_time(quint64 generation, std::string text) {
 void ReviewWorker::load(quint64 generation, std::filesystem::path path) {
     start([this, generation, path = std::move(path)](std::stop_token stop) {
         try {
-            auto blocks = std::make_shared<const intake::BlockSequence>(
-                intake::extract_structured_contract_from_docx(path));
+            auto contract = std::make_shared<LoadedContract>();
+            contract->path = path;
+            contract->bytes = intake::read_package_file(path);
+            contract->text = intake::extract_contract_text(contract->bytes);
             if (stop.stop_requested())
                 return;
-            PreparedDocument document = DocumentView::prepare(*blocks, *this);
-            post([this, generation, blocks = Blocks(std::move(blocks)),
-                  document = std::move(document)] { emit loaded(generation, blocks, document); });
+            PreparedDocument document = DocumentView::prepare(contract->text.blocks, *this);
+            post([this, generation, contract = Contract(std::move(contract)),
+                  document = std::move(document)] { emit loaded(generation, contract, document); });
         } catch (const std::exception& error) {
             report_failure("load_file", error);
             post([this, generation, message = qs(error.what())] {

@@ -3,6 +3,7 @@
 #include "catalogue/contract_types.hpp"
 #include "engine/review.hpp"
 #include "intake/block.hpp"
+#include "intake/extract.hpp"
 #include "ui/document/document_view.hpp"
 
 #include <QObject>
@@ -18,6 +19,15 @@
 
 namespace vantrel::ui {
 
+/// A contract as it was read: where from, its bytes (which a report hashes and copies), and its
+/// blocks with their element offsets. Shared read-only between the window, the worker and the
+/// reports.
+struct LoadedContract {
+    std::filesystem::path path;
+    std::string bytes;
+    intake::ContractText text;
+};
+
 /// The window's long jobs, one at a time on a thread that this object owns: reading a .docx
 /// into Blocks, and the analysis run over them. The thread never touches a widget: every
 /// outcome is a request posted to this object, which lives on the UI thread, and emitted
@@ -31,6 +41,7 @@ class ReviewWorker final : public QObject {
 
 public:
     using Blocks = std::shared_ptr<const intake::BlockSequence>;
+    using Contract = std::shared_ptr<const LoadedContract>;
     using Results = std::shared_ptr<const engine::CheckResultMap>;
     using PreparedDocument = std::shared_ptr<DocumentView::Prepared>;
     /// Called on the worker thread before the first item (done = 0) and after each item.
@@ -58,7 +69,7 @@ public:
     void set_thread_factory(ThreadFactory factory) { thread_factory_ = std::move(factory); }
 
 signals:
-    void loaded(quint64 generation, vantrel::ui::ReviewWorker::Blocks blocks,
+    void loaded(quint64 generation, vantrel::ui::ReviewWorker::Contract contract,
                 vantrel::ui::ReviewWorker::PreparedDocument document);
     void load_failed(quint64 generation, QString message);
     void status_posted(quint64 generation, QString text);
