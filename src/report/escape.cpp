@@ -111,10 +111,19 @@ void append_xml_escaped(std::string& out, std::string_view text) {
 }
 
 std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A spreadsheet runs a cell that starts like a formula; a file name or a message such as
+    // "=HYPERLINK(...)" must stay text, so it gets the apostrophe that marks text there.
+    const bool formula_like =
+        !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+    if (!formula_like && text.find_first_of(",\"\r\n") == std::string_view::npos) {
         return std::string(text);
     }
-    std::string out = "\"";
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        std::string out(1, '\'');
+        out.append(text);
+        return out;
+    }
+    std::string out = formula_like ? "\"'" : "\"";
     for (const char c : text) {
         out += c;
         if (c == '"') {

@@ -17,7 +17,8 @@ std::string html_escaped(std::string_view text);
 void append_xml_escaped(std::string& out, std::string_view text);
 
 /// One CSV field as RFC 4180 writes it: quoted, with quotes doubled, when it holds a comma,
-/// a quote, CR or LF; as it is otherwise.
+/// a quote, CR or LF; as it is otherwise. A field that starts with =, +, -, @, tab or CR gets a
+/// leading apostrophe, so that a spreadsheet shows it as text instead of running it.
 std::string csv_field(std::string_view text);
 
 } // namespace vantrel::report

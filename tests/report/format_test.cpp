@@ -101,6 +101,12 @@ TEST(Csv, FieldsQuotedAsRfc4180) {
         {"a\r\nb", "\"a\r\nb\""},
         {"a\nb", "\"a\nb\""},
         {"", ""},
+        // Formula-like starts stay text in a spreadsheet.
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+81 3", "'+81 3"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"第5条=A", "第5条=A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
