@@ -10,7 +10,7 @@ PACKAGES=(
     libzip-dev zipcmp zipmerge ziptool zlib1g-dev libssl-dev
     libpugixml-dev libutf8proc-dev nlohmann-json3-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-noto-cjk fonts-noto-color-emoji xvfb xauth
+    fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core fonts-ipafont-gothic fonts-symbola xvfb xauth
     python3 python3-docx
 )
 

@@ -22,6 +22,23 @@ std::optional<QString> ScriptedDialogs::get_open_file_name(QWidget*, const QStri
     return path;
 }
 
+std::optional<ui::DialogSeam::SaveAnswer>
+ScriptedDialogs::get_save_file_name(QWidget*, const QString& suggested, const QString& filters,
+                                    const QString& selected_filter) {
+    ++save_calls;
+    last_suggested = suggested;
+    last_save_filters = filters;
+    last_save_selection = selected_filter;
+    if (save_answers.empty() || !save_answers.front()) {
+        if (!save_answers.empty())
+            save_answers.pop_front();
+        return std::nullopt;
+    }
+    const SaveAnswer answer = *save_answers.front();
+    save_answers.pop_front();
+    return answer;
+}
+
 void ScriptedDialogs::information(QWidget* parent, const QString& title, const QString& message) {
     record(parent, "information", title, message);
 }

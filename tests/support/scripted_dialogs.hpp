@@ -25,6 +25,9 @@ public:
     explicit ScriptedDialogs(QString path) : always_(std::move(path)) {}
 
     std::optional<QString> get_open_file_name(QWidget* parent, const QString& filter) override;
+    std::optional<SaveAnswer> get_save_file_name(QWidget* parent, const QString& suggested,
+                                                 const QString& filters,
+                                                 const QString& selected_filter) override;
     void information(QWidget* parent, const QString& title, const QString& message) override;
     void warning(QWidget* parent, const QString& title, const QString& message) override;
     void critical(QWidget* parent, const QString& title, const QString& message) override;
@@ -35,6 +38,12 @@ public:
     std::vector<DialogCall> calls;
     int open_calls = 0;
     QString last_filter;
+    /// Answers of the next save dialogs, in order; nullopt cancels, and so does an empty queue.
+    std::deque<std::optional<SaveAnswer>> save_answers;
+    int save_calls = 0;
+    QString last_suggested;      ///< the path the last save dialog started at
+    QString last_save_filters;   ///< its filters
+    QString last_save_selection; ///< the filter it started with
     /// Also print each message box to stderr.
     bool echo = false;
 

@@ -12,6 +12,16 @@ std::optional<QString> QtDialogs::get_open_file_name(QWidget* parent, const QStr
     return path;
 }
 
+std::optional<DialogSeam::SaveAnswer>
+QtDialogs::get_save_file_name(QWidget* parent, const QString& suggested, const QString& filters,
+                              const QString& selected_filter) {
+    QString chosen = selected_filter;
+    QString path = QFileDialog::getSaveFileName(parent, QString(), suggested, filters, &chosen);
+    if (path.isEmpty())
+        return std::nullopt;
+    return SaveAnswer{path, chosen};
+}
+
 void QtDialogs::information(QWidget* parent, const QString& title, const QString& message) {
     QMessageBox::information(parent, title, message);
 }
