@@ -540,6 +540,10 @@ ResultsPane::ResultsPane(QWidget* parent) : QWidget(parent) {
     alert_canvas_->installEventFilter(this);
 }
 
+QSize ResultsPane::minimumSizeHint() const {
+    return QWidget::minimumSizeHint().expandedTo(QSize(card_width_, 0));
+}
+
 bool ResultsPane::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel &&
         (watched == alert_canvas_->viewport() || watched == alert_canvas_->verticalScrollBar()))
@@ -684,11 +688,16 @@ void ResultsPane::finish_drawing() {
     steps_.clear();
     next_step_ = 0;
     reset_scroll_region(alert_frame_);
-    // The pane is never narrower than its widest card: a card is never cut off.
+    // The pane is never narrower than its widest card: a card is never cut off. The splitter
+    // reads the minimum as the sash moves or the window resizes; asking it to lay out again
+    // now, while the pane is wide enough, would lay out the whole document view for nothing.
     const int width =
         alert_frame_->width() + alert_canvas_->verticalScrollBar()->sizeHint().width();
-    if (width > minimumWidth())
-        setMinimumWidth(width);
+    if (width > card_width_) {
+        card_width_ = width;
+        if (this->width() < width)
+            updateGeometry();
+    }
     if (jump_when_drawn_) {
         jump_when_drawn_ = false;
         jump_to_alerts();

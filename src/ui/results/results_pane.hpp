@@ -93,6 +93,10 @@ signals:
     /// The last element of a rebuild is drawn and the scroll range covers it.
     void results_drawn();
 
+public:
+    /// At least as wide as the widest card drawn so far.
+    QSize minimumSizeHint() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -132,6 +136,7 @@ private:
     bool jump_when_drawn_ = false;
     std::optional<catalogue::Decision> filter_;
     std::chrono::milliseconds copy_feedback_{1500};
+    int card_width_ = 0; ///< the pane's width that shows the widest card drawn so far whole
 };
 
 } // namespace vantrel::ui
