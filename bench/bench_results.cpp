@@ -1,10 +1,12 @@
 // bench_results: the results pane of the real window, offscreen, for the 50 checks of the
 // outsourcing type judged over a short contract (Yes, Review and No cards, four alert cards and
 // two caution cards). Reports the median, minimum and maximum of
-//   - the rebuild (render_all_results) alone, and followed by the event pass that paints it
-//     (target: under 100 ms median), also alternating between the results of two runs;
+//   - the rebuild (render_all_results and the event passes that draw the rest, until
+//     results_drawn), alone and followed by the event pass that paints it (target: under 100 ms
+//     median), also alternating between the results of two runs, and the longest of its event
+//     passes (target: under 50 ms);
 //   - one sample toggle near the bottom of the pane, alone and with its paint (target: under
-//     10 ms median);
+//     10 ms median), and the summary's decision toggle with its paint;
 // each in wall-clock and thread CPU time, and the first rebuild of the process apart (it loads
 // the fonts).
 //
@@ -132,32 +134,46 @@ int main(int argc, char* argv[]) {
                 counts.total(), counts.yes, counts.review, counts.no, alerts.alert.size(),
                 alerts.caution.size());
 
-    const Sample first = measure([&] { pane->render_all_results(type, full_run); });
+    // A rebuild draws over several event passes; `longest_pass` keeps the longest of them.
+    bool drawn = false;
+    QObject::connect(pane, &vantrel::ui::ResultsPane::results_drawn, [&] { drawn = true; });
+    std::vector<Sample> passes;
+    const auto rebuild_all = [&](const auto& results) {
+        drawn = false;
+        passes.push_back(measure([&] { pane->render_all_results(type, results); }));
+        while (!drawn)
+            passes.push_back(measure([] { QCoreApplication::processEvents(); }));
+    };
+
+    const Sample first = measure([&] { rebuild_all(full_run); });
     QCoreApplication::processEvents();
     std::printf("first rebuild of the process: %.2f ms wall, %.2f ms cpu\n", first.wall_ms,
                 first.cpu_ms);
+    passes.clear();
 
     std::vector<Sample> rebuild;
     std::vector<Sample> rebuild_painted;
     for (int i = 0; i < repeats; ++i) {
-        rebuild.push_back(measure([&] { pane->render_all_results(type, full_run); }));
+        rebuild.push_back(measure([&] { rebuild_all(full_run); }));
         QCoreApplication::processEvents();
         rebuild_painted.push_back(measure([&] {
-            pane->render_all_results(type, full_run);
+            rebuild_all(full_run);
             QCoreApplication::processEvents();
         }));
     }
     report("rebuild", rebuild);
     report("rebuild + paint", rebuild_painted);
+    report("one event pass of a rebuild", passes);
+    std::printf("  (%zu passes in %d rebuilds)\n", passes.size(), 2 * repeats);
 
     // Each rebuild after the other run's, as when contract after contract is opened.
     std::vector<Sample> alternating;
     for (int i = 0; i < repeats; ++i) {
         const auto& results = i % 2 ? full_run : other_run;
-        alternating.push_back(measure([&] { pane->render_all_results(type, results); }));
+        alternating.push_back(measure([&] { rebuild_all(results); }));
         QCoreApplication::processEvents();
     }
-    pane->render_all_results(type, full_run);
+    rebuild_all(full_run);
     QCoreApplication::processEvents();
     report("rebuild, alternating two runs", alternating);
     std::printf("pane size: %dx%d\n", frame->width(), frame->height());
@@ -181,5 +197,21 @@ int main(int argc, char* argv[]) {
     }
     report("sample toggle", toggles);
     report("sample toggle + paint", toggles_painted);
+
+    // The summary's No count shows only the No cards, and shows all again.
+    QWidget* no_count = nullptr;
+    for (QLabel* label : frame->findChildren<QLabel*>(QStringLiteral("summary_count")))
+        no_count = label; // Yes, Review, No
+    if (!no_count) {
+        std::fputs("no decision toggle in the summary bar\n", stderr);
+        return 1;
+    }
+    std::vector<Sample> filters;
+    for (int i = 0; i < 2 * repeats; ++i)
+        filters.push_back(measure([&] {
+            press(no_count);
+            QCoreApplication::processEvents();
+        }));
+    report("decision toggle + paint", filters);
     return 0;
 }

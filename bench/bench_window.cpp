@@ -2,14 +2,15 @@
 // from the file chosen to the results drawn: the open command, the read on the worker, the
 // document view's fill, the run and the rebuild of the results pane. Every pass of the event
 // loop is timed; the longest pass is the longest the window leaves input unanswered (target:
-// under 50 ms). Reported apart: the pass that fills the document view and the pass that draws
-// the results.
+// under 50 ms). Reported apart: the pass that fills the document view and the passes that draw
+// the results (the results pane draws over several passes; the longest of them is reported).
 //
 //   bench_window [PARAGRAPHS | CONTRACT.docx] [REPEATS]   (defaults 50000 and 3; best of
 //                                                         REPEATS for times, worst for gaps)
 #include "bench/docgen.hpp"
 #include "support/scripted_dialogs.hpp"
 #include "ui/common/startup.hpp"
+#include "ui/results/results_pane.hpp"
 #include "ui/window/vantrel_app.hpp"
 
 #include <QApplication>
@@ -63,6 +64,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&window, &vantrel::ui::VantrelApp::document_shown,
                      [&] { document_shown = true; });
     QObject::connect(&window, &vantrel::ui::VantrelApp::work_ended, [&] { ended = true; });
+    const auto* pane = window.findChild<vantrel::ui::ResultsPane*>(QStringLiteral("left_frame"));
+    bool drawing_seen = false;
 
     double total_ms = 1e300;
     double open_ms = 1e300;
@@ -80,16 +83,21 @@ int main(int argc, char* argv[]) {
         open_ms = std::min(open_ms, ms_since(start));
         longest_ms = std::max(longest_ms, ms_since(start));
         bool fill_seen = false;
+        drawing_seen = false;
         while (!ended) {
+            const bool was_drawing = pane->drawing();
             const auto pass_start = Clock::now();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             const double pass_ms = ms_since(pass_start);
             ++passes;
             longest_ms = std::max(longest_ms, pass_ms);
+            // The pass that starts the drawing (the run's last request) counts as drawing too.
+            const bool drawing = was_drawing || pane->drawing() || (ended && !drawing_seen);
+            drawing_seen = drawing_seen || drawing;
             if (document_shown && !fill_seen) {
                 fill_seen = true;
                 fill_pass_ms = std::max(fill_pass_ms, pass_ms);
-            } else if (ended) {
+            } else if (drawing) {
                 rebuild_pass_ms = std::max(rebuild_pass_ms, pass_ms);
             } else {
                 longest_other_ms = std::max(longest_other_ms, pass_ms);
@@ -106,7 +114,7 @@ int main(int argc, char* argv[]) {
     std::printf("  open command (load_file)        %8.1f ms\n", open_ms);
     std::printf("  longest event-loop gap, all     %8.1f ms  (%ld passes)\n", longest_ms, passes);
     std::printf("    pass showing the document     %8.1f ms\n", fill_pass_ms);
-    std::printf("    pass drawing the results      %8.1f ms\n", rebuild_pass_ms);
+    std::printf("    longest pass drawing results  %8.1f ms\n", rebuild_pass_ms);
     std::printf("    longest other pass            %8.1f ms\n", longest_other_ms);
     return 0;
 }

@@ -24,18 +24,23 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -192,10 +197,21 @@ private:
         return app_->findChild<ResultsPane*>(QStringLiteral("left_frame"));
     }
     DocumentView* view() const { return app_->findChild<DocumentView*>(QStringLiteral("txt")); }
-    /// Redraws the pane from `results` for `type`, as a finished run would.
-    void draw(const catalogue::ContractType& type, vantrel::engine::CheckResultMap results) {
-        pane()->render_all_results(
-            type, std::make_shared<const vantrel::engine::CheckResultMap>(std::move(results)));
+    /// Redraws the pane from `results` for `type`, as a finished run would, and waits until
+    /// it is drawn.
+    void draw(const catalogue::ContractType& type, vantrel::engine::CheckResultMap results,
+              std::span<const vantrel::engine::Placeholder> blanks = {}, quint64 document = 0) {
+        redraw(type, std::make_shared<const vantrel::engine::CheckResultMap>(std::move(results)),
+               blanks, document);
+    }
+    void redraw(const catalogue::ContractType& type,
+                std::shared_ptr<const vantrel::engine::CheckResultMap> results,
+                std::span<const vantrel::engine::Placeholder> blanks = {}, quint64 document = 0) {
+        QSignalSpy drawn(pane(), &ResultsPane::results_drawn);
+        pane()->render_all_results(type, std::move(results), document, blanks);
+        QVERIFY(pane()->drawing());
+        QTRY_COMPARE(drawn.count(), 1);
+        QVERIFY(!pane()->drawing());
     }
     QWidget* card(const QString& id) const {
         return frame()->findChild<QWidget*>(QStringLiteral("check_card_") + id);
@@ -732,7 +748,7 @@ private slots:
         for (QWidget* panel : named(frame(), "sample_panel"))
             QVERIFY(panel->isHidden());
         const std::size_t items = pane_items(frame()).size();
-        pane()->render_all_results(catalogue::CONTRACT_TYPES[1], pane()->shown_results());
+        redraw(catalogue::CONTRACT_TYPES[1], pane()->shown_results());
         QCOMPARE(pane_items(frame()).size(), items);
         QCOMPARE(static_cast<std::size_t>(
                      frame()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()),
@@ -755,6 +771,292 @@ private slots:
         bar->setValue(bar->maximum());
         QCOMPARE(pane.back()->mapTo(canvas()->viewport(), QPoint(0, pane.back()->height() + 5)).y(),
                  canvas()->viewport()->height());
+    }
+
+    // The summary counts filter the cards by decision; the category bars count what shows and
+    // a bar whose cards are all hidden goes. A second activation, by mouse or keyboard, shows
+    // everything as drawn. The counts keep their texts and colours.
+    void decisionToggles() {
+        run(fixture_path_, 0);
+        const std::vector<QWidget*> toggles = named(frame(), "summary_count");
+        QCOMPARE(toggles.size(), std::size_t{3});
+        const QStringList full_counts = texts(frame(), "category_counts");
+        const QStringList count_texts = texts(frame(), "summary_count");
+
+        const auto shown_cards = [this] {
+            QStringList ids;
+            for (QWidget* item : pane_items(frame()))
+                if (item->objectName().startsWith(QLatin1String("check_card_")) &&
+                    item->isVisibleTo(frame()))
+                    ids << item->objectName().mid(11);
+            return ids;
+        };
+        const QStringList all = shown_cards();
+        QCOMPARE(all.size(), 50);
+
+        struct Case {
+            std::size_t toggle;
+            vantrel::catalogue::Decision decision;
+            bool by_key;
+        };
+        const Case cases[] = {{0, vantrel::catalogue::Decision::Yes, false},
+                              {2, vantrel::catalogue::Decision::No, true}};
+        for (const Case& c : cases) {
+            QWidget* toggle = toggles[c.toggle];
+            const auto activate = [&] {
+                if (!c.by_key)
+                    return click(toggle);
+                toggle->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(toggle, Qt::Key_Space);
+            };
+            activate();
+            QStringList expected;
+            for (const QString& id : all)
+                if (result(id.toStdString()).decision == c.decision)
+                    expected << id;
+            QCOMPARE(shown_cards(), expected);
+            // Each visible bar counts only its shown cards; the others are hidden.
+            for (QWidget* bar : named(frame(), "category_bar")) {
+                const QString counts = text(bar, "category_counts");
+                const bool any = !counts.contains(QStringLiteral("(✅0  🟡0  ❌0)"));
+                QVERIFY2(bar->isVisibleTo(frame()) == any, qPrintable(counts));
+            }
+            int counted = 0;
+            for (QWidget* bar : named(frame(), "category_bar"))
+                if (bar->isVisibleTo(frame()))
+                    counted += text(bar, "category_counts")
+                                   .remove(QRegularExpression(QStringLiteral("[^0-9 ]")))
+                                   .split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                   .at(static_cast<qsizetype>(c.toggle))
+                                   .toInt();
+            QCOMPARE(counted, static_cast<int>(expected.size()));
+            QCOMPARE(texts(frame(), "summary_count"), count_texts);
+            QVERIFY(reachable(pane_items(frame()).back()));
+
+            activate();
+            QCOMPARE(shown_cards(), all);
+            QCOMPARE(texts(frame(), "category_counts"), full_counts);
+            QVERIFY(!pane()->decision_filter());
+        }
+        // Another decision's toggle switches the filter over; a rebuild shows all again.
+        click(toggles[0]);
+        click(toggles[1]);
+        QCOMPARE(pane()->decision_filter(), vantrel::catalogue::Decision::Review);
+        redraw(catalogue::CONTRACT_TYPES[0], pane()->shown_results());
+        QCOMPARE(shown_cards(), all);
+    }
+
+    // The alert count leads to the alerts section; from the keyboard the focus follows to the
+    // first link of the alerts. Without raised alerts there is no count.
+    void alertCountJumps() {
+        run(fixture_path_, 0);
+        QCOMPARE(text(frame(), "summary_alerts"), QStringLiteral("  \u26A0 6"));
+        QWidget* jump = named(frame(), "summary_alerts").front();
+        QCOMPARE(fg(jump), QStringLiteral("#c53030"));
+        QWidget* header = named(frame(), "alert_header").front();
+        const int header_y = header->mapTo(frame(), QPoint(0, 0)).y();
+        QScrollBar* bar = canvas()->verticalScrollBar();
+        QVERIFY(header_y > 0 && bar->maximum() >= header_y);
+
+        click(jump);
+        QCOMPARE(bar->value(), header_y);
+
+        bar->setValue(0);
+        jump->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(jump, Qt::Key_Return);
+        QCOMPARE(bar->value(), header_y);
+        QWidget* first_alert_link = nullptr;
+        for (QWidget* link : named(frame(), "evidence_link"))
+            if (!first_alert_link &&
+                link->parentWidget()->parentWidget()->parentWidget()->objectName() ==
+                    QLatin1String("alert_card"))
+                first_alert_link = link;
+        QVERIFY(first_alert_link);
+        QCOMPARE(QApplication::focusWidget(), first_alert_link);
+
+        vantrel::engine::CheckResultMap all_yes;
+        for (CheckResult r : *pane()->shown_results()) {
+            r.decision = vantrel::catalogue::Decision::Yes;
+            all_yes.insert_or_assign(r);
+        }
+        draw(catalogue::CONTRACT_TYPES[0], all_yes);
+        QVERIFY(named(frame(), "summary_alerts").empty());
+    }
+
+    // Home, End, PageUp and PageDown scroll the pane, from a focused link or from the pane
+    // itself; a wheel unit is a tenth of the visible height.
+    void keysScroll() {
+        run(fixture_path_, 0);
+        QScrollBar* bar = canvas()->verticalScrollBar();
+        QCOMPARE(bar->singleStep(), canvas()->viewport()->height() / 10);
+        QVERIFY(bar->maximum() > 2 * bar->pageStep());
+        QWidget* link = named(frame(), "summary_count").front();
+        link->setFocus(Qt::TabFocusReason);
+        struct Step {
+            Qt::Key key;
+            int expected;
+        };
+        const Step steps[] = {{Qt::Key_End, bar->maximum()},
+                              {Qt::Key_Home, 0},
+                              {Qt::Key_PageDown, bar->pageStep()},
+                              {Qt::Key_PageDown, 2 * bar->pageStep()},
+                              {Qt::Key_PageUp, bar->pageStep()}};
+        for (QWidget* target : {link, static_cast<QWidget*>(canvas())}) {
+            bar->setValue(0);
+            for (const Step& step : steps) {
+                QTest::keyClick(target, step.key);
+                QCOMPARE(bar->value(), step.expected);
+            }
+        }
+    }
+
+    // Unfilled blanks: a card below the summary bar, each blank with its block and a link that
+    // reports its block for the drawn document; after 20, the rest are counted. A real run finds
+    // the blanks of the opened contract.
+    void blanksCard() {
+        const QString path = write_docx(QStringLiteral("blanks.docx"),
+                                        paragraph("業務委託契約書") +
+                                            paragraph("株式会社＿＿＿＿（以下「甲」という。）") +
+                                            paragraph("【1】本文") + paragraph("令和　年　月　日"));
+        run(path, 0);
+        std::vector<QWidget*> items = pane_items(frame());
+        QCOMPARE(items.at(1)->objectName(), QStringLiteral("blanks_card"));
+        QCOMPARE(text(frame(), "blanks_title"), QStringLiteral("未記入の箇所 (2件)"));
+        QCOMPARE(texts(frame(), "blank_link"),
+                 QStringList({QStringLiteral("  ↪ [項番2] ____ へジャンプ"),
+                              QStringLiteral("  ↪ [項番4] 令和 年 月 日 へジャンプ")}));
+        QVERIFY(named(frame(), "blanks_more").empty());
+        click(named(frame(), "blank_link").at(1));
+        const QList<QTextEdit::ExtraSelection> selections = view()->extraSelections();
+        QVERIFY(!selections.isEmpty());
+        QCOMPARE(selections.front().cursor.selectionStart(), view()->block_range(3)->first);
+
+        std::vector<vantrel::engine::Placeholder> blanks;
+        for (std::size_t i = 0; i < 23; ++i)
+            blanks.push_back({i * 2, "○○", "甲は○○に"});
+        draw(catalogue::CONTRACT_TYPES[0], *pane()->shown_results(), blanks, 77);
+        const std::vector<QWidget*> links = named(frame(), "blank_link");
+        QCOMPARE(links.size(), std::size_t{20});
+        QCOMPARE(qobject_cast<QLabel*>(links.back())->text(),
+                 QStringLiteral("  ↪ [項番39] ○○ へジャンプ"));
+        QCOMPARE(links.back()->accessibleName(), QStringLiteral("項番39へ移動"));
+        QCOMPARE(texts(frame(), "blank_context").size(), 20);
+        QCOMPARE(text(frame(), "blanks_more"), QStringLiteral("  他 3件"));
+        QSignalSpy activated(pane(), &ResultsPane::evidence_activated);
+        links.back()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(links.back(), Qt::Key_Return);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.front().at(0).value<quint64>(), quint64{77});
+        QCOMPARE(activated.front().at(1).value<qlonglong>(), qlonglong{38});
+
+        draw(catalogue::CONTRACT_TYPES[0], *pane()->shown_results());
+        QVERIFY(named(frame(), "blanks_card").empty());
+    }
+
+    // The copy button says that it copied, then shows its own text again.
+    void copyFeedback() {
+        run(fixture_path_, 0);
+        pane()->set_copy_feedback_duration(std::chrono::milliseconds(30));
+        QWidget* c = card(QStringLiteral("A4"));
+        click(named(c, "sample_toggle").front());
+        auto* copy = qobject_cast<QPushButton*>(named(c, "copy_button").front());
+        QCOMPARE(copy->text(), QStringLiteral("📋 コピー"));
+        copy->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(copy, Qt::Key_Return);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 qs(*catalogue::find_next_action("A4")->sample));
+        QCOMPARE(copy->text(), QStringLiteral("コピーしました"));
+        QTRY_COMPARE(copy->text(), QStringLiteral("📋 コピー"));
+    }
+
+    // A sample whose one line wraps gets a box as tall as its wrapped lines plus two, up to 8,
+    // and one that fits shows whole, with no scrolling.
+    void sampleBoxCountsWrappedLines_data() {
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("wraps into a few lines") << 6 << true;
+        QTest::newRow("longer than 8 lines") << 30 << false;
+    }
+    void sampleBoxCountsWrappedLines() {
+        QFETCH(int, repeat);
+        QFETCH(bool, fits);
+        std::string sample;
+        for (int i = 0; i < repeat; ++i)
+            sample += "乙は、甲の事前の書面による承諾を得た場合に限り再委託できる。";
+        const catalogue::NextAction row{.id = "T1",
+                                        .risk = "リスク。",
+                                        .No = {{"追加"}, 1},
+                                        .Review = {},
+                                        .Yes = {},
+                                        .sample = sample};
+        QWidget holder;
+        new QVBoxLayout(&holder);
+        pane()->_render_next_action(&holder, "T1", vantrel::catalogue::Decision::No, row);
+        holder.setFixedWidth(480);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        auto* box = holder.findChild<QPlainTextEdit*>(QStringLiteral("sample_box"));
+        click(holder.findChild<QLabel*>(QStringLiteral("sample_toggle")));
+        QCoreApplication::processEvents();
+        const int wrapped = box->document()->firstBlock().layout()->lineCount();
+        QVERIFY(wrapped > 1);
+        const int line = QFontMetrics(box->font()).lineSpacing();
+        QCOMPARE(box->height(), std::min(8, wrapped + 2) * line + 2 * 4);
+        QCOMPARE(box->verticalScrollBar()->maximum() == 0, fits);
+    }
+
+    // Tab goes through a card in reading order: its links, the sample toggle, the copy button
+    // (once open), then on to the next card; Enter opens the sample. Every control that Tab
+    // reaches has a name for assistive tools.
+    void tabOrderInCard() {
+        run(fixture_path_, 0);
+        QWidget* c = card(QStringLiteral("B4"));
+        QWidget* toggle = named(c, "sample_toggle").front();
+        toggle->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(toggle, Qt::Key_Return);
+        QVERIFY(!named(c, "sample_panel").front()->isHidden());
+
+        std::vector<QWidget*> expected = named(c, "evidence_link");
+        QCOMPARE(expected.size(), std::size_t{1});
+        expected.push_back(toggle);
+        expected.push_back(named(c, "copy_button").front());
+        expected.push_back(named(card(QStringLiteral("B5")), "evidence_link").front());
+        expected.front()->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> visited{QApplication::focusWidget()};
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.push_back(QApplication::focusWidget());
+        }
+        QCOMPARE(visited, expected);
+        QCOMPARE(expected[0]->accessibleName(), QStringLiteral("第4条へ移動（否定語あり）"));
+        QCOMPARE(expected[1]->accessibleName(), QStringLiteral("条文例を閉じる"));
+        QCOMPARE(expected[2]->accessibleName(), QStringLiteral("条文例をコピー"));
+        // Tab scrolls the focused control into view.
+        const QWidget* focused = QApplication::focusWidget();
+        const int top = focused->mapTo(canvas()->viewport(), QPoint(0, 0)).y();
+        QVERIFY(top >= 0 && top + focused->height() <= canvas()->viewport()->height());
+
+        for (QWidget* w : frame()->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus)
+                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+    }
+
+    // No card is cut off at a narrow window: the pane is at least as wide as its widest card.
+    // A wider window gives its width to the document view.
+    void cardsNeverCutOff() {
+        run(fixture_path_, 0);
+        app_->resize(1024, 700);
+        QTRY_COMPARE(app_->width(), 1024);
+        QCoreApplication::processEvents();
+        for (QWidget* item : pane_items(frame()))
+            QVERIFY2(item->mapTo(canvas()->viewport(), QPoint(item->width(), 0)).x() <=
+                         canvas()->viewport()->width(),
+                     qPrintable(item->objectName()));
+        const int pane_width = pane()->width();
+        app_->resize(1600, 700);
+        QTRY_COMPARE(app_->width(), 1600);
+        QCoreApplication::processEvents();
+        QCOMPARE(pane()->width(), pane_width);
     }
 };
 

@@ -1,4 +1,5 @@
-// Results pane: summary bar, category bars, check cards, next-action panels and alert cards.
+// Results pane: summary bar, unfilled blanks, category bars, check cards, next-action panels
+// and alert cards.
 //
 // Everything is drawn into `alert_frame_` with palettes rather than style sheets: a pane holds
 // several hundred widgets and a style sheet per widget would make each rebuild visibly slow.
@@ -17,22 +18,30 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLatin1String>
 #include <QLayout>
+#include <QMetaObject>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -65,6 +74,27 @@ constexpr std::string_view SAMPLE_HIDE = "▼ 条文例（たたき台）を閉�
 constexpr std::string_view SAMPLE_NOTE =
     "※ 自社雛形・取引実態に合わせて要調整。【\u3000】内は具体的内容を記入してください。";
 constexpr std::string_view COPY_TEXT = "📋 コピー";
+constexpr std::string_view COPIED_TEXT = "コピーしました";
+constexpr std::string_view ALERT_COUNT_PREFIX = "  \u26A0 ";
+constexpr std::string_view MORE_PREFIX = "他 ";
+constexpr std::string_view MORE_SUFFIX = "件";
+
+// Accessible names: what activating the control does.
+constexpr std::string_view NAME_JUMP_SUFFIX = "へ移動";
+constexpr std::string_view NAME_NEGATION = "（否定語あり）";
+constexpr std::string_view NAME_SAMPLE_SHOW = "条文例を表示";
+constexpr std::string_view NAME_SAMPLE_HIDE = "条文例を閉じる";
+constexpr std::string_view NAME_COPY = "条文例をコピー";
+constexpr std::string_view NAME_FILTER_SUFFIX = "の項目だけを表示";
+constexpr std::string_view NAME_FILTER_OFF = "すべての項目を表示";
+constexpr std::string_view NAME_ALERTS = "アラートと注意へ移動";
+
+// The blanks card lists this many blanks, then counts the rest.
+constexpr std::size_t BLANKS_SHOWN = 20;
+// One event pass draws for about this long before it lets the window answer again.
+constexpr qint64 BATCH_MS = 12;
+// The focus frame of the pane's links and buttons.
+constexpr std::string_view FOCUS_COLOUR = "#2b6cb0";
 constexpr std::string_view ALERT_HEADER_PREFIX = "⚠\uFE0F アラート (";
 constexpr std::string_view CAUTION_HEADER_PREFIX = "🟡 注意 (";
 constexpr std::string_view HEADER_COUNT_SUFFIX = "件)";
@@ -150,8 +180,22 @@ void add_to_pane(QWidget* pane, QWidget* widget, QMargins margin, bool full_widt
     widget->show();
 }
 
+/// A frame just inside the edge of `widget`, which has the keyboard focus.
+void draw_focus_frame(QWidget* widget) {
+    QPainter painter(widget);
+    painter.setPen(QPen(colour(FOCUS_COLOUR), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(widget->rect().adjusted(0, 0, -1, -1));
+}
+
+bool is_activation_key(const QKeyEvent* event) {
+    const int key = event->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
 /// A flat push button with a background and an inner margin around its text. Measured only
-/// when first laid out: most of them sit in sample panels that are never opened.
+/// when first laid out: most of them sit in sample panels that are never opened. Reached by
+/// Tab, activated by Enter as well as Space.
 class FlatButton final : public QPushButton {
 public:
     FlatButton(const QString& text, QWidget* parent, std::string_view bg, int inner_x, int inner_y)
@@ -162,6 +206,19 @@ public:
         setPalette(pal);
         setAutoFillBackground(true);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    /// Shows `note` instead of the text for `duration`, then the text again.
+    void show_note(const QString& note, std::chrono::milliseconds duration) {
+        if (!note_timer_) {
+            note_timer_ = new QTimer(this);
+            note_timer_->setSingleShot(true);
+            QObject::connect(note_timer_, &QTimer::timeout, this, [this] { set_text(own_text_); });
+            own_text_ = text();
+        }
+        set_text(note);
+        note_timer_->start(duration);
     }
 
     QSize sizeHint() const override {
@@ -181,11 +238,33 @@ protected:
             hint_ = QSize();
         QPushButton::changeEvent(event);
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        // Outside a dialog a push button takes Space only.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !event->isAutoRepeat()) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (hasFocus())
+            draw_focus_frame(this);
+    }
 
 private:
+    void set_text(const QString& text) {
+        setText(text);
+        hint_ = QSize();
+        updateGeometry();
+    }
+
     int inner_x_;
     int inner_y_;
     mutable QSize hint_;
+    QTimer* note_timer_ = nullptr;
+    QString own_text_;
 };
 
 /// The size of `text` in `font`, broken into lines at most `wrap` pixels wide when `wrap` > 0.
@@ -251,22 +330,98 @@ private:
     mutable QSize hint_;
 };
 
-/// A label that runs an action on a press of the left mouse button.
+/// A label that runs an action on a press of the left mouse button, or on Enter or Space while
+/// it has the keyboard focus. Tab reaches it; a frame shows the focus. A click leaves the focus
+/// where it was.
 class ClickLabel final : public PaneLabel {
 public:
-    explicit ClickLabel(QWidget* parent) : PaneLabel(parent, 0) {}
+    explicit ClickLabel(QWidget* parent) : PaneLabel(parent, 0) { setFocusPolicy(Qt::TabFocus); }
     std::function<void()> on_press;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && on_press) {
-            // The action may change this label; run a copy so the callable outlives the call.
-            const auto action = on_press;
-            action();
+            run();
             return;
         }
         QLabel::mousePressEvent(event);
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (is_activation_key(event) && on_press) {
+            if (!event->isAutoRepeat())
+                run();
+            return;
+        }
+        QLabel::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (hasFocus())
+            draw_focus_frame(this);
+    }
+
+private:
+    void run() {
+        // The action may change this label; run a copy so the callable outlives the call.
+        const auto action = on_press;
+        action();
+    }
+};
+
+/// The number of lines that `text` takes in `font` when broken as the sample box breaks it,
+/// at `width` pixels; each line feed starts a line.
+int displayed_lines(const QString& text, const QFont& font, const QTextOption& option,
+                    qreal width) {
+    int lines = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int in_paragraph = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++in_paragraph;
+        }
+        layout.endLayout();
+        lines += std::max(1, in_paragraph);
+    }
+    return lines;
+}
+
+/// The read-only box of a sample clause. It is two lines taller than the lines its text
+/// takes at its width, wrapped lines included, and at most 8 lines high, so that a sample
+/// that fits is shown whole without a scrollbar.
+class SampleBox final : public QPlainTextEdit {
+public:
+    static constexpr int MARGIN = 4;
+    static constexpr int MAX_LINES = 8;
+
+    explicit SampleBox(QWidget* parent) : QPlainTextEdit(parent) {}
+
+    /// Sets the height for a box `width` pixels wide; until it has a width, each line feed
+    /// counts one line.
+    void fit(int width) {
+        const QString text = toPlainText();
+        int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+        if (width > 0) {
+            if (width == fitted_width_)
+                return;
+            fitted_width_ = width;
+            const qreal text_width = width - 2 * frameWidth() - 2 * MARGIN;
+            lines = displayed_lines(text, font(), document()->defaultTextOption(), text_width);
+        }
+        setFixedHeight(std::min(MAX_LINES, lines + 2) * QFontMetrics(font()).lineSpacing() +
+                       2 * MARGIN);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPlainTextEdit::resizeEvent(event);
+        fit(width());
+    }
+
+private:
+    int fitted_width_ = 0;
 };
 
 /// A label in `fg` on `bg`; `wrap` > 0 breaks it into lines at most `wrap` pixels wide.
@@ -281,15 +436,25 @@ PaneLabel* make_label(QWidget* parent, const QString& text, const QFont& font, s
 }
 
 ClickLabel* make_link(QWidget* parent, const QString& text, std::string_view bg,
-                      const char* object_name, std::function<void()> on_press) {
+                      const char* object_name, std::function<void()> on_press,
+                      const QString& accessible_name) {
     auto* link = new ClickLabel(parent);
     link->setObjectName(QLatin1String(object_name));
     link->setFont(ui_font(8, Style::underline));
     paint(link, bg, "#3182ce");
     link->setText(text);
     link->setCursor(Qt::PointingHandCursor);
+    link->setAccessibleName(accessible_name);
     link->on_press = std::move(on_press);
     return link;
+}
+
+QString jump_name(std::string_view label, bool negation = false) {
+    return qs(cat({label, NAME_JUMP_SUFFIX, negation ? NAME_NEGATION : std::string_view{}}));
+}
+
+bool shows(std::optional<catalogue::Decision> filter, catalogue::Decision decision) {
+    return !filter || *filter == decision;
 }
 
 std::string counts_text(const engine::DecisionCounts& counts) {
@@ -366,15 +531,52 @@ ResultsPane::ResultsPane(QWidget* parent) : QWidget(parent) {
     paint(alert_frame_, "#f7fafc");
     layout->addWidget(alert_canvas_);
     // The pane moves only through _on_mousewheel; the scroll area's own wheel handling would
-    // move it a second time for the same notch.
+    // move it a second time for the same notch. The viewport's size sets the wheel unit.
     alert_canvas_->viewport()->installEventFilter(this);
     alert_canvas_->verticalScrollBar()->installEventFilter(this);
+    // A click anywhere in the pane gives it the keys that scroll it; the links inside it are
+    // reached by Tab.
+    alert_canvas_->setFocusPolicy(Qt::ClickFocus);
+    alert_canvas_->installEventFilter(this);
+}
+
+QSize ResultsPane::minimumSizeHint() const {
+    return QWidget::minimumSizeHint().expandedTo(QSize(card_width_, 0));
 }
 
 bool ResultsPane::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel &&
         (watched == alert_canvas_->viewport() || watched == alert_canvas_->verticalScrollBar()))
         return true;
+    if (event->type() == QEvent::Resize && watched == alert_canvas_->viewport()) {
+        // One wheel unit is a tenth of what the pane shows: about three lines at the start size.
+        alert_canvas_->verticalScrollBar()->setSingleStep(
+            std::max(1, alert_canvas_->viewport()->height() / 10));
+    }
+    // Keys that nothing inside the pane took (a focused link passes them on) scroll it.
+    if (event->type() == QEvent::KeyPress && watched == alert_canvas_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto action = [&]() -> std::optional<QAbstractSlider::SliderAction> {
+            if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+                return std::nullopt;
+            switch (key->key()) {
+            case Qt::Key_Home:
+                return QAbstractSlider::SliderToMinimum;
+            case Qt::Key_End:
+                return QAbstractSlider::SliderToMaximum;
+            case Qt::Key_PageUp:
+                return QAbstractSlider::SliderPageStepSub;
+            case Qt::Key_PageDown:
+                return QAbstractSlider::SliderPageStepAdd;
+            default:
+                return std::nullopt;
+            }
+        }();
+        if (action) {
+            alert_canvas_->verticalScrollBar()->triggerAction(*action);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -387,6 +589,16 @@ void ResultsPane::_on_mousewheel(int delta) {
 }
 
 void ResultsPane::clear_results() {
+    ++pass_;
+    drawing_ = false;
+    steps_.clear();
+    next_step_ = 0;
+    cards_.clear();
+    categories_.clear();
+    summary_toggles_.clear();
+    alerts_start_ = nullptr;
+    jump_when_drawn_ = false;
+    filter_.reset();
     clear_frame(alert_frame_);
     expanded_samples_ = {};
     type_ = nullptr;
@@ -396,67 +608,254 @@ void ResultsPane::clear_results() {
 
 void ResultsPane::render_all_results(const catalogue::ContractType& type,
                                      std::shared_ptr<const engine::CheckResultMap> results,
-                                     quint64 document) {
-    clear_frame(alert_frame_);
-    expanded_samples_ = {};
+                                     quint64 document,
+                                     std::span<const engine::Placeholder> placeholders) {
+    clear_results();
+    const quint64 pass = pass_;
+    drawing_ = true;
     type_ = &type;
     check_results_ = results ? std::move(results) : std::make_shared<engine::CheckResultMap>();
     document_ = document;
+    box_of(alert_frame_)->setSpacing(0);
 
-    QBoxLayout* pane = box_of(alert_frame_);
-    pane->setSpacing(0);
+    render_summary_bar();
+    render_placeholders(placeholders);
 
-    // Summary bar.
-    const engine::DecisionCounts counts = engine::count_decisions(*check_results_);
-    {
-        constexpr std::string_view bg = "#edf2f7";
-        QFrame* bar = make_frame<QHBoxLayout>(alert_frame_, bg, 10, 8, "summary_bar");
-        QBoxLayout* row = box_of(bar);
-        row->addWidget(make_label(
-            bar,
-            qs(cat({SUMMARY_TOTAL_PREFIX, std::to_string(counts.total()), SUMMARY_TOTAL_SUFFIX})),
-            ui_font(11, Style::bold), "#2d3748", bg, "summary_total"));
-        const std::pair<catalogue::Decision, int> per_decision[] = {
-            {catalogue::Decision::Yes, counts.yes},
-            {catalogue::Decision::Review, counts.review},
-            {catalogue::Decision::No, counts.no},
-        };
-        for (const auto& [decision, count] : per_decision) {
-            const catalogue::DecisionTheme& theme = catalogue::theme_for(decision);
-            QLabel* label = make_label(bar, qs(cat({"  ", theme.icon, " ", std::to_string(count)})),
-                                       ui_font(10, Style::bold), theme.fg, bg, "summary_count");
-            add(row, label, QMargins(3, 0, 3, 0));
-        }
-        row->addStretch(1);
-        add_to_pane(alert_frame_, bar, QMargins(5, 5, 5, 10), true);
-    }
-
-    // Results grouped by category, each group in run order.
-    std::map<std::string_view, std::vector<engine::CheckResult>> groups;
+    // Results grouped by category, each group in run order. The results stay alive with
+    // `check_results_` for as long as the steps that point into them.
+    std::map<std::string_view, std::vector<const engine::CheckResult*>> groups;
     for (const engine::CheckResult& result : *check_results_)
-        groups[result.category].push_back(result);
+        groups[result.category].push_back(&result);
 
+    // The rest is drawn over the next event passes, element by element in pane order.
     for (const catalogue::Category& category : type.checks) {
         const auto group = groups.find(category.name);
         if (group == groups.end() || group->second.empty())
             continue;
-        constexpr std::string_view bg = "#e2e8f0";
-        QFrame* bar = make_frame<QHBoxLayout>(alert_frame_, bg, 10, 5, "category_bar");
-        QBoxLayout* row = box_of(bar);
-        row->addWidget(make_label(bar, qs(cat({CATEGORY_PREFIX, category.name})),
-                                  ui_font(11, Style::bold), "#2d3748", bg, "category_name"));
-        row->addStretch(1);
-        row->addWidget(make_label(bar, qs(counts_text(engine::count_decisions(group->second))),
-                                  ui_font(9), "#718096", bg, "category_counts"));
-        add_to_pane(alert_frame_, bar, QMargins(5, 10, 5, 2), true);
-        for (const engine::CheckResult& result : group->second)
-            render_check_result(result);
+        engine::DecisionCounts counts;
+        for (const engine::CheckResult* result : group->second)
+            (result->decision == catalogue::Decision::Yes      ? counts.yes
+             : result->decision == catalogue::Decision::Review ? counts.review
+                                                               : counts.no) += 1;
+        steps_.emplace_back([this, name = std::string_view(category.name), counts] {
+            constexpr std::string_view bg = "#e2e8f0";
+            QFrame* bar = make_frame<QHBoxLayout>(alert_frame_, bg, 10, 5, "category_bar");
+            QBoxLayout* row = box_of(bar);
+            row->addWidget(make_label(bar, qs(cat({CATEGORY_PREFIX, name})),
+                                      ui_font(11, Style::bold), "#2d3748", bg, "category_name"));
+            row->addStretch(1);
+            QLabel* counts_lbl = make_label(bar, qs(counts_text(counts)), ui_font(9), "#718096", bg,
+                                            "category_counts");
+            row->addWidget(counts_lbl);
+            add_to_pane(alert_frame_, bar, QMargins(5, 10, 5, 2), true);
+            categories_.push_back({bar, counts_lbl, counts});
+        });
+        for (const engine::CheckResult* result : group->second)
+            steps_.emplace_back([this, result] { render_check_result(*result); });
+    }
+    if (!type.alerts.empty())
+        steps_.emplace_back([this, &type] { render_alerts_section(type.alerts); });
+
+    QMetaObject::invokeMethod(
+        this, [this, pass] { draw_next_batch(pass); }, Qt::QueuedConnection);
+}
+
+void ResultsPane::draw_next_batch(quint64 pass) {
+    // A clear or a newer rebuild has replaced what this pass was drawing.
+    if (pass != pass_ || !drawing_)
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    while (next_step_ < steps_.size()) {
+        const std::function<void()> step = std::move(steps_[next_step_++]);
+        step();
+        if (spent.elapsed() >= BATCH_MS)
+            break;
+    }
+    // A toggle used while the pane is drawn counts for what came after it as well.
+    if (filter_)
+        apply_filter();
+    if (next_step_ < steps_.size()) {
+        QMetaObject::invokeMethod(
+            this, [this, pass] { draw_next_batch(pass); }, Qt::QueuedConnection);
+        return;
+    }
+    finish_drawing();
+}
+
+void ResultsPane::finish_drawing() {
+    drawing_ = false;
+    steps_.clear();
+    next_step_ = 0;
+    reset_scroll_region(alert_frame_);
+    // The pane is never narrower than its widest card: a card is never cut off. The splitter
+    // reads the minimum as the sash moves or the window resizes; asking it to lay out again
+    // now, while the pane is wide enough, would lay out the whole document view for nothing.
+    const int width =
+        alert_frame_->width() + alert_canvas_->verticalScrollBar()->sizeHint().width();
+    if (width > card_width_) {
+        card_width_ = width;
+        if (this->width() < width)
+            updateGeometry();
+    }
+    if (jump_when_drawn_) {
+        jump_when_drawn_ = false;
+        jump_to_alerts();
+    }
+    emit results_drawn();
+}
+
+void ResultsPane::render_summary_bar() {
+    constexpr std::string_view bg = "#edf2f7";
+    const engine::DecisionCounts counts = engine::count_decisions(*check_results_);
+    QFrame* bar = make_frame<QHBoxLayout>(alert_frame_, bg, 10, 8, "summary_bar");
+    QBoxLayout* row = box_of(bar);
+    row->addWidget(make_label(
+        bar, qs(cat({SUMMARY_TOTAL_PREFIX, std::to_string(counts.total()), SUMMARY_TOTAL_SUFFIX})),
+        ui_font(11, Style::bold), "#2d3748", bg, "summary_total"));
+
+    // Each count is a toggle that looks like the plain count: it shows only its decision's
+    // cards, and a second activation shows all again.
+    const std::pair<catalogue::Decision, int> per_decision[] = {
+        {catalogue::Decision::Yes, counts.yes},
+        {catalogue::Decision::Review, counts.review},
+        {catalogue::Decision::No, counts.no},
+    };
+    for (const auto& [decision, count] : per_decision) {
+        const catalogue::DecisionTheme& theme = catalogue::theme_for(decision);
+        auto* toggle = new ClickLabel(bar);
+        toggle->setObjectName(QStringLiteral("summary_count"));
+        toggle->setFont(ui_font(10, Style::bold));
+        paint(toggle, bg, theme.fg);
+        toggle->setText(qs(cat({"  ", theme.icon, " ", std::to_string(count)})));
+        toggle->setCursor(Qt::PointingHandCursor);
+        toggle->on_press = [this, d = decision] {
+            set_decision_filter(filter_ == d ? std::nullopt : std::optional(d));
+        };
+        add(row, toggle, QMargins(3, 0, 3, 0));
+        summary_toggles_.push_back(toggle);
     }
 
-    if (!type.alerts.empty())
-        render_alerts_section(type.alerts);
+    // The number of alert and caution cards, when there are any, leads to them.
+    const engine::AlertSelection raised = engine::select_alerts(type_->alerts, *check_results_);
+    if (const std::size_t alerts = raised.alert.size() + raised.caution.size(); alerts > 0) {
+        auto* jump = new ClickLabel(bar);
+        jump->setObjectName(QStringLiteral("summary_alerts"));
+        jump->setFont(ui_font(10, Style::bold));
+        paint(jump, bg, ALERT_THEME.title);
+        jump->setText(qs(cat({ALERT_COUNT_PREFIX, std::to_string(alerts)})));
+        jump->setCursor(Qt::PointingHandCursor);
+        jump->setAccessibleName(
+            qs(cat({NAME_ALERTS, " (", std::to_string(alerts), HEADER_COUNT_SUFFIX})));
+        jump->on_press = [this] { jump_to_alerts(); };
+        add(row, jump, QMargins(3, 0, 3, 0));
+    }
+    row->addStretch(1);
+    add_to_pane(alert_frame_, bar, QMargins(5, 5, 5, 10), true);
+    set_decision_filter(std::nullopt);
+}
 
+void ResultsPane::render_placeholders(std::span<const engine::Placeholder> placeholders) {
+    if (placeholders.empty())
+        return;
+    constexpr std::string_view bg = "#fffbeb";
+    QFrame* card = make_frame(alert_frame_, bg, 8, 6, "blanks_card");
+    card->setFrameStyle(QFrame::Box | QFrame::Plain);
+    card->setLineWidth(1);
+    QBoxLayout* body = box_of(card);
+    add(body,
+        make_label(card, qs(engine::placeholders_title(placeholders.size())),
+                   ui_font(10, Style::bold), "#975a16", bg, "blanks_title"),
+        QMargins(0, 0, 0, 2));
+    const std::size_t shown = std::min(placeholders.size(), BLANKS_SHOWN);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const engine::Placeholder& blank = placeholders[i];
+        const std::string label = "項番" + std::to_string(blank.block_idx + 1);
+        const auto block_idx = static_cast<qlonglong>(blank.block_idx);
+        add(body,
+            make_link(
+                card, qs(cat({"  ↪ [", label, "] ", blank.text, JUMP_SUFFIX})), bg, "blank_link",
+                [this, document = document_, block_idx] {
+                    emit evidence_activated(document, block_idx);
+                },
+                jump_name(label)));
+        if (!blank.context.empty())
+            add(body, make_label(card, qs(cat({"    「", blank.context, "」"})), ui_font(8),
+                                 "#718096", bg, "blank_context", 420));
+    }
+    if (placeholders.size() > shown)
+        add(body,
+            make_label(card,
+                       qs(cat({"  ", MORE_PREFIX, std::to_string(placeholders.size() - shown),
+                               MORE_SUFFIX})),
+                       ui_font(8), "#718096", bg, "blanks_more"),
+            QMargins(0, 2, 0, 0));
+    add_to_pane(alert_frame_, card, QMargins(15, 0, 15, 8), true);
+}
+
+void ResultsPane::set_decision_filter(std::optional<catalogue::Decision> decision) {
+    filter_ = decision;
+    const catalogue::Decision order[] = {catalogue::Decision::Yes, catalogue::Decision::Review,
+                                         catalogue::Decision::No};
+    for (std::size_t i = 0; i < summary_toggles_.size() && i < std::size(order); ++i) {
+        QLabel* toggle = summary_toggles_[i];
+        const bool active = filter_ == order[i];
+        // The active count is underlined; the others look as they always do.
+        QFont font = toggle->font();
+        if (font.underline() != active) {
+            font.setUnderline(active);
+            toggle->setFont(font);
+        }
+        toggle->setAccessibleName(
+            active ? qs(NAME_FILTER_OFF)
+                   : qs(cat({catalogue::decision_text(order[i]), NAME_FILTER_SUFFIX})));
+    }
+    apply_filter();
+    if (!drawing_)
+        reset_scroll_region(alert_frame_);
+}
+
+void ResultsPane::apply_filter() {
+    for (const CardEntry& entry : cards_)
+        entry.card->setVisible(shows(filter_, entry.decision));
+    for (const CategoryEntry& entry : categories_) {
+        engine::DecisionCounts visible;
+        if (shows(filter_, catalogue::Decision::Yes))
+            visible.yes = entry.all.yes;
+        if (shows(filter_, catalogue::Decision::Review))
+            visible.review = entry.all.review;
+        if (shows(filter_, catalogue::Decision::No))
+            visible.no = entry.all.no;
+        entry.counts->setText(qs(counts_text(visible)));
+        entry.bar->setVisible(visible.total() > 0);
+    }
+}
+
+void ResultsPane::jump_to_alerts() {
+    if (drawing_) {
+        jump_when_drawn_ = true;
+        return;
+    }
+    if (!alerts_start_)
+        return;
+    // A keyboard user goes on from the first link of the alerts.
+    if (alert_frame_->isAncestorOf(QApplication::focusWidget())) {
+        for (QWidget* w = alerts_start_->nextInFocusChain(); w && w != alerts_start_;
+             w = w->nextInFocusChain()) {
+            if (!alert_frame_->isAncestorOf(w))
+                break;
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(alert_frame_)) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    scroll_to(alerts_start_);
+}
+
+void ResultsPane::scroll_to(QWidget* widget) {
     reset_scroll_region(alert_frame_);
+    alert_canvas_->verticalScrollBar()->setValue(widget->mapTo(alert_frame_, QPoint(0, 0)).y());
 }
 
 void ResultsPane::render_check_result(const engine::CheckResult& result) {
@@ -514,14 +913,17 @@ void ResultsPane::render_check_result(const engine::CheckResult& result) {
     const std::size_t shown = std::min<std::size_t>(result.evidence.size(), 2);
     for (std::size_t i = 0; i < shown; ++i) {
         const engine::Evidence& evidence = result.evidence[i];
+        const std::string label = engine::evidence_label(evidence);
         const std::string text =
-            cat({"  ↪ [", engine::evidence_label(evidence), "]",
-                 evidence.has_negation ? NEGATION_MARK : std::string_view{}, JUMP_SUFFIX});
+            cat({"  ↪ [", label, "]", evidence.has_negation ? NEGATION_MARK : std::string_view{},
+                 JUMP_SUFFIX});
         const auto block_idx = static_cast<qlonglong>(evidence.block_idx);
-        add(body,
-            make_link(card, qs(text), bg, "evidence_link", [this, document = document_, block_idx] {
-                emit evidence_activated(document, block_idx);
-            }));
+        add(body, make_link(
+                      card, qs(text), bg, "evidence_link",
+                      [this, document = document_, block_idx] {
+                          emit evidence_activated(document, block_idx);
+                      },
+                      jump_name(label, evidence.has_negation)));
         if (!evidence.text.empty()) {
             QLabel* snippet = make_label(card, qs(cat({"    「", evidence.text, "」"})), ui_font(8),
                                          "#718096", bg, "evidence_snippet", 420);
@@ -533,6 +935,9 @@ void ResultsPane::render_check_result(const engine::CheckResult& result) {
         _render_next_action(card, result.id, decision, *entry);
 
     add_to_pane(alert_frame_, card, QMargins(15, 2, 15, 2), true);
+    cards_.push_back({card, decision});
+    if (!shows(filter_, decision))
+        card->hide();
 }
 
 void ResultsPane::_render_next_action(QWidget* parent, std::string_view check_id,
@@ -569,7 +974,8 @@ void ResultsPane::_render_next_action(QWidget* parent, std::string_view check_id
     if (entry.sample && !entry.sample->empty() && needs_attention) {
         const std::string sample_key = cat({check_id, "_", catalogue::decision_text(decision)});
         const std::string_view sample = *entry.sample;
-        ClickLabel* sample_toggle = make_link(panel, qs(SAMPLE_SHOW), bg, "sample_toggle", {});
+        ClickLabel* sample_toggle =
+            make_link(panel, qs(SAMPLE_SHOW), bg, "sample_toggle", {}, qs(NAME_SAMPLE_SHOW));
         add(body, sample_toggle, QMargins(0, 3, 0, 0));
 
         constexpr std::string_view sample_bg = "#fefce8";
@@ -581,7 +987,7 @@ void ResultsPane::_render_next_action(QWidget* parent, std::string_view check_id
                                   "sample_note", 400);
         add(sample_body, note);
 
-        auto* box = new QPlainTextEdit(sample_panel);
+        auto* box = new SampleBox(sample_panel);
         box->setObjectName(QStringLiteral("sample_box"));
         box->setFont(ui_font(8));
         box->setFrameShape(QFrame::NoFrame);
@@ -592,19 +998,23 @@ void ResultsPane::_render_next_action(QWidget* parent, std::string_view check_id
         pal.setColor(QPalette::Base, colour(sample_bg));
         pal.setColor(QPalette::Text, colour("#1a202c"));
         box->setPalette(pal);
-        const auto line_feeds = std::count(sample.begin(), sample.end(), '\n');
-        const int lines = static_cast<int>(std::min<std::ptrdiff_t>(8, line_feeds + 3));
-        box->setFixedHeight(lines * QFontMetrics(box->font()).lineSpacing() + 2 * 4);
         box->setPlainText(qs(sample));
         box->setReadOnly(true);
+        // The whole sample goes by the copy button; the box is for reading, by mouse.
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->fit(0);
         add(sample_body, box, QMargins(0, 2, 0, 2), true);
 
         auto* copy = new FlatButton(qs(COPY_TEXT), sample_panel, "#e2e8f0", 4, 1);
         copy->setObjectName(QStringLiteral("copy_button"));
         copy->setFont(ui_font(7));
+        copy->setAccessibleName(qs(NAME_COPY));
         // The button keeps its own copy of the sample: the entry need not outlive the pane.
         QObject::connect(copy, &QPushButton::clicked, copy,
-                         [this, text = std::string(sample)] { copy_sample(text); });
+                         [this, copy, text = std::string(sample)] {
+                             copy_sample(text);
+                             copy->show_note(qs(COPIED_TEXT), copy_feedback_);
+                         });
         sample_body->addWidget(copy, 0, Qt::AlignRight);
 
         add(body, sample_panel, QMargins(0, 2, 0, 0), true);
@@ -629,6 +1039,15 @@ void ResultsPane::toggle(const std::string& sample_key, QWidget* sample_panel,
         return;
     const auto found = expanded_samples_.find(sample_key);
     const bool open = found != expanded_samples_.end() && found->second;
+    if (!open && sample_panel->parentWidget() && sample_panel->parentWidget()->isVisible()) {
+        // The box is as wide as the panel around it: size it now, so that the pane's size
+        // below is final.
+        QWidget* around = sample_panel->parentWidget();
+        const QMargins outer = around->layout()->contentsMargins();
+        const QMargins inner = sample_panel->layout()->contentsMargins();
+        if (auto* box = sample_panel->findChild<SampleBox*>())
+            box->fit(around->width() - outer.left() - outer.right() - inner.left() - inner.right());
+    }
     sample_panel->setVisible(!open);
     // The frames between the panel and the pane cache their sizes; drop those caches now, so
     // that the pane's size below follows the change at once.
@@ -636,6 +1055,7 @@ void ResultsPane::toggle(const std::string& sample_key, QWidget* sample_panel,
         if (QLayout* layout = w->layout())
             layout->invalidate();
     sample_toggle->setText(qs(open ? SAMPLE_SHOW : SAMPLE_HIDE));
+    sample_toggle->setAccessibleName(qs(open ? NAME_SAMPLE_SHOW : NAME_SAMPLE_HIDE));
     expanded_samples_[sample_key] = !open;
     reset_scroll_region(alert_frame_);
 }
@@ -668,6 +1088,8 @@ void ResultsPane::render_alerts_section(std::span<const catalogue::AlertDefiniti
                                HEADER_COUNT_SUFFIX})),
                        ui_font(12, Style::bold), section.fg, section.bg, "header_label"));
         add_to_pane(alert_frame_, header, QMargins(5, 15, 5, 5), true);
+        if (!alerts_start_)
+            alerts_start_ = header;
         for (const engine::RaisedAlert& raised : section.raised)
             _render_alert_card(*raised.definition, raised.trigger_ids, section.level);
     }
@@ -718,13 +1140,15 @@ void ResultsPane::_render_alert_card(const catalogue::AlertDefinition& definitio
             for (std::size_t i = 0; i < shown; ++i) {
                 const engine::Evidence& evidence = result->evidence[i];
                 const auto block_idx = static_cast<qlonglong>(evidence.block_idx);
+                const std::string label = engine::evidence_label(evidence);
                 add(box_body,
                     make_link(
-                        box, qs(cat({"  ↪ [", engine::evidence_label(evidence), "]", JUMP_SUFFIX})),
-                        theme.box_bg, "evidence_link",
+                        box, qs(cat({"  ↪ [", label, "]", JUMP_SUFFIX})), theme.box_bg,
+                        "evidence_link",
                         [this, document = document_, block_idx] {
                             emit evidence_activated(document, block_idx);
-                        }),
+                        },
+                        jump_name(label)),
                     QMargins(15, 0, 15, 0));
             }
         }

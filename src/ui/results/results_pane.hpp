@@ -4,25 +4,35 @@
 #include "catalogue/decision.hpp"
 #include "catalogue/next_actions.hpp"
 #include "engine/judge.hpp"
+#include "engine/placeholders.hpp"
 #include "engine/review.hpp"
 
 #include <QWidget>
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
 
 namespace vantrel::ui {
 
-/// The results pane: a scrollable frame with the summary bar, the category bars, one check card
-/// per result with its next-action panel, and the alerts section. It knows nothing of the
-/// window: a click on an evidence link is reported through `evidence_activated`. UI thread
-/// only.
+/// The results pane: a scrollable frame with the summary bar, the unfilled blanks, the category
+/// bars, one check card per result with its next-action panel, and the alerts section. It
+/// knows nothing of the window: a click on an evidence link is reported through
+/// `evidence_activated`. UI thread only.
+///
+/// A rebuild draws the summary bar and the blanks at once and the rest over the next event
+/// passes, so that the window keeps answering; `results_drawn` tells when the last is drawn. A
+/// newer rebuild or a clear drops what is left of an unfinished one.
 class ResultsPane final : public QWidget {
     Q_OBJECT
 
@@ -31,12 +41,28 @@ public:
 
     /// Replaces the whole pane with `results` (in run order) drawn for `type`: categories and
     /// alerts come from `type`. `document` tags every evidence link the pane draws, so that the
-    /// receiver can tell which document a link was made for. Every sample panel starts closed.
+    /// receiver can tell which document a link was made for. `placeholders` are the unfilled
+    /// blanks of that document (a card only when there are any). Every sample panel starts
+    /// closed and every card shows. Ends with `results_drawn`, after later event passes.
     void render_all_results(const catalogue::ContractType& type,
                             std::shared_ptr<const engine::CheckResultMap> results,
-                            quint64 document = 0);
-    /// Empties the pane: no cards, no results.
+                            quint64 document = 0,
+                            std::span<const engine::Placeholder> placeholders = {});
+    /// Empties the pane: no cards, no results; an unfinished drawing stops.
     void clear_results();
+    /// True from a rebuild until its `results_drawn`.
+    bool drawing() const noexcept { return drawing_; }
+
+    /// Shows only the cards of `decision`, or all of them for nullopt; the category bars count
+    /// what shows. A rebuild shows all again.
+    void set_decision_filter(std::optional<catalogue::Decision> decision);
+    std::optional<catalogue::Decision> decision_filter() const noexcept { return filter_; }
+    /// Scrolls the alerts section to the top of the pane (once drawn); nothing without one.
+    void jump_to_alerts();
+    /// How long a copy button says that it copied (test seam).
+    void set_copy_feedback_duration(std::chrono::milliseconds duration) {
+        copy_feedback_ = duration;
+    }
 
     /// Appends one check card at the bottom of the pane.
     void render_check_result(const engine::CheckResult& result);
@@ -62,19 +88,55 @@ public:
     std::shared_ptr<const engine::CheckResultMap> shown_results() const { return check_results_; }
 
 signals:
-    /// An evidence link made for `document` was clicked.
+    /// An evidence link (or a blank's link) made for `document` was activated.
     void evidence_activated(quint64 document, qlonglong block_idx);
+    /// The last element of a rebuild is drawn and the scroll range covers it.
+    void results_drawn();
+
+public:
+    /// At least as wide as the widest card drawn so far.
+    QSize minimumSizeHint() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct CardEntry {
+        QWidget* card;
+        catalogue::Decision decision;
+    };
+    struct CategoryEntry {
+        QWidget* bar;
+        QLabel* counts;
+        engine::DecisionCounts all; ///< of the whole category, shown when nothing is hidden
+    };
+
+    void render_summary_bar();
+    void render_placeholders(std::span<const engine::Placeholder> placeholders);
+    void draw_next_batch(quint64 pass);
+    void finish_drawing();
+    void apply_filter();
+    void scroll_to(QWidget* widget);
+
     QScrollArea* alert_canvas_ = nullptr;
     QWidget* alert_frame_ = nullptr;
     const catalogue::ContractType* type_ = nullptr;
     std::shared_ptr<const engine::CheckResultMap> check_results_;
     quint64 document_ = 0;
     std::map<std::string, bool> expanded_samples_;
+
+    quint64 pass_ = 0; ///< of the rebuild being drawn; a clear moves it on
+    bool drawing_ = false;
+    std::vector<std::function<void()>> steps_; ///< what is left to draw, in order
+    std::size_t next_step_ = 0;
+    std::vector<CardEntry> cards_;
+    std::vector<CategoryEntry> categories_;
+    std::vector<QLabel*> summary_toggles_; ///< Yes, Review, No
+    QWidget* alerts_start_ = nullptr;      ///< the first header of the alerts section
+    bool jump_when_drawn_ = false;
+    std::optional<catalogue::Decision> filter_;
+    std::chrono::milliseconds copy_feedback_{1500};
+    int card_width_ = 0; ///< the pane's width that shows the widest card drawn so far whole
 };
 
 } // namespace vantrel::ui

@@ -27,6 +27,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -131,12 +132,16 @@ VantrelApp::VantrelApp(DialogSeam* dialogs, QWidget* parent)
             });
     connect(worker_, &ReviewWorker::review_finished, this,
             [this](quint64 generation, const catalogue::ContractType* type,
-                   ReviewWorker::Results results) {
+                   ReviewWorker::Results results, ReviewWorker::Placeholders placeholders) {
                 if (generation != generation_)
                     return;
-                results_->render_all_results(*type, std::move(results), shown_document_);
-                end_work();
+                // The pane draws over several event passes; the work ends once it is drawn.
+                std::span<const engine::Placeholder> blanks;
+                if (placeholders)
+                    blanks = *placeholders;
+                results_->render_all_results(*type, std::move(results), shown_document_, blanks);
             });
+    connect(results_, &ResultsPane::results_drawn, this, [this] { end_work(); });
     connect(worker_, &ReviewWorker::review_failed, this, [this](quint64 generation) {
         if (generation == generation_)
             end_work();
@@ -257,7 +262,7 @@ void VantrelApp::setup_ui() {
     ctrl_layout->addSpacing(10);
     main_layout->addWidget(ctrl);
 
-    // The two panes, results : document = 4 : 6.
+    // The two panes: results, then the document.
     auto* paned_margin = new QHBoxLayout();
     paned_margin->setContentsMargins(5, 5, 5, 5);
     auto* paned = new QSplitter(Qt::Horizontal, central);
@@ -278,11 +283,14 @@ void VantrelApp::setup_ui() {
 
     paned->addWidget(results_);
     paned->addWidget(right_frame);
-    paned->setStretchFactor(0, 4);
-    paned->setStretchFactor(1, 6);
-    // Later width changes are shared 4 : 6. The first split gives the results pane the width a
-    // check card asks for (its score trace does not wrap), so that the score label and the copy
-    // button are visible without dragging the sash.
+    // A wider window gives its width to the document view; the results pane keeps at least
+    // the width of a card, so it is never collapsed either.
+    paned->setStretchFactor(0, 0);
+    paned->setStretchFactor(1, 1);
+    paned->setCollapsible(0, false);
+    // The first split gives the results pane the width a check card asks for (its score trace
+    // does not wrap), so that the score label and the copy button are visible without dragging
+    // the sash.
     paned->setSizes({INITIAL_RESULTS_PANE_WIDTH, 1350 - INITIAL_RESULTS_PANE_WIDTH});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/contract_types.hpp"
+#include "engine/placeholders.hpp"
 #include "engine/review.hpp"
 #include "intake/block.hpp"
 #include "intake/extract.hpp"
@@ -16,6 +17,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vantrel::ui {
 
@@ -43,6 +45,7 @@ public:
     using Blocks = std::shared_ptr<const intake::BlockSequence>;
     using Contract = std::shared_ptr<const LoadedContract>;
     using Results = std::shared_ptr<const engine::CheckResultMap>;
+    using Placeholders = std::shared_ptr<const std::vector<engine::Placeholder>>;
     using PreparedDocument = std::shared_ptr<DocumentView::Prepared>;
     /// Called on the worker thread before the first item (done = 0) and after each item.
     using ItemHook = std::function<void(std::size_t done, std::stop_token stop)>;
@@ -59,7 +62,8 @@ public:
     void load(quint64 generation, std::filesystem::path path);
     /// Judges every item of `type` against `blocks` on the worker thread; posts status,
     /// progress and time texts, writes the summary line to stdout and ends with
-    /// `review_finished` or, after an error status, `review_failed`. Same preconditions.
+    /// `review_finished` (with the blocks' unfilled blanks) or, after an error status,
+    /// `review_failed`. Same preconditions.
     void review(quint64 generation, const catalogue::ContractType& type, Blocks blocks);
     /// Asks the current job to stop and waits for the thread. Nothing more is emitted for it.
     void stop();
@@ -76,7 +80,8 @@ signals:
     void progress_posted(quint64 generation, double value);
     void time_posted(quint64 generation, QString text);
     void review_finished(quint64 generation, const vantrel::catalogue::ContractType* type,
-                         vantrel::ui::ReviewWorker::Results results);
+                         vantrel::ui::ReviewWorker::Results results,
+                         vantrel::ui::ReviewWorker::Placeholders placeholders);
     void review_failed(quint64 generation);
 
 private:
