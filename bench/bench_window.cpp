@@ -16,7 +16,6 @@
 
 #include "catalogue/tables.hpp"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -30,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -38,18 +38,6 @@ using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// One pass of the event loop, from waking to blocking again.
-struct Pass {
-    std::optional<Clock::time_point> started;
-    std::function<void(double)> on_end;
-    void begin() { started = Clock::now(); }
-    void end() {
-        if (started && on_end)
-            on_end(ms_since(*started));
-        started.reset();
-    }
-};
 
 } // namespace
 
@@ -85,15 +73,20 @@ int main(int argc, char* argv[]) {
                      [&] { document_shown = true; });
     QObject::connect(&window, &vantrel::ui::VantrelApp::work_ended, [&] { ended = true; });
 
-    // A pass is timed from the moment the event loop wakes to the moment it would block again:
-    // the time the window leaves input unanswered. The loop sleeps between passes, so the
-    // benchmark takes no core from the worker.
-    Pass pass;
-    auto* dispatcher = QAbstractEventDispatcher::instance();
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { pass.begin(); });
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] { pass.end(); });
-    QEventLoop loop;
-    QObject::connect(&window, &vantrel::ui::VantrelApp::work_ended, &loop, &QEventLoop::quit);
+    // Each pass over the pending events is timed: the longest is the longest the window leaves
+    // input unanswered. Between passes the loop sleeps a millisecond, so that the benchmark
+    // does not take a core from the worker (the machine may have only two).
+    std::function<void(double)> on_pass;
+    const auto run_until_ended = [&] {
+        while (!ended) {
+            const auto pass_start = Clock::now();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (on_pass)
+                on_pass(ms_since(pass_start));
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
 
     double total_ms = 1e300;
     double open_ms = 1e300;
@@ -109,7 +102,7 @@ int main(int argc, char* argv[]) {
         ended = false;
         bool fill_seen = false;
         Clock::time_point shown_at;
-        pass.on_end = [&](double pass_ms) {
+        on_pass = [&](double pass_ms) {
             ++passes;
             longest_ms = std::max(longest_ms, pass_ms);
             if (document_shown && !fill_seen) {
@@ -127,8 +120,7 @@ int main(int argc, char* argv[]) {
         window.load_file();
         open_ms = std::min(open_ms, ms_since(start));
         longest_ms = std::max(longest_ms, ms_since(start));
-        if (!ended)
-            loop.exec();
+        run_until_ended();
         total_ms = std::min(total_ms, ms_since(start));
         review_ms = std::min(review_ms, ms_since(shown_at));
         if (!dialogs.calls.empty())
@@ -138,12 +130,11 @@ int main(int argc, char* argv[]) {
     // Re-screening the shown document: with another type, and with the first run's type.
     const auto rescreen = [&](std::size_t type_index, double& longest_pass) {
         ended = false;
-        pass.on_end = [&](double pass_ms) { longest_pass = std::max(longest_pass, pass_ms); };
+        on_pass = [&](double pass_ms) { longest_pass = std::max(longest_pass, pass_ms); };
         window.select_type(vantrel::catalogue::CONTRACT_TYPES[type_index]);
         const auto start = Clock::now();
         window.rescreen();
-        if (!ended)
-            loop.exec();
+        run_until_ended();
         return ms_since(start);
     };
     double rescreen_other_ms = 1e300;
@@ -153,7 +144,7 @@ int main(int argc, char* argv[]) {
         rescreen_other_ms = std::min(rescreen_other_ms, rescreen(1, rescreen_pass_ms));
         rescreen_same_ms = std::min(rescreen_same_ms, rescreen(0, rescreen_pass_ms));
     }
-    pass.on_end = nullptr;
+    on_pass = nullptr;
 
     // Find: a query typed into the bar, then find-next through its matches.
     window.show_find_bar();

@@ -329,10 +329,6 @@ QWidget* VantrelApp::setup_control_bar(QWidget* parent) {
 
     type_changed_lbl_ = make_label(progress_group_, TYPE_CHANGED_HINT, "#c05621", ui_font(9));
     type_changed_lbl_->setObjectName(QStringLiteral("type_changed_lbl"));
-    // Kept in the layout while hidden, so that the bar does not jump when it shows.
-    QSizePolicy keep = type_changed_lbl_->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    type_changed_lbl_->setSizePolicy(keep);
     ctrl_layout->addSpacing(10);
     ctrl_layout->addWidget(type_changed_lbl_);
 
@@ -348,12 +344,9 @@ QWidget* VantrelApp::setup_control_bar(QWidget* parent) {
     progress_bar_->setRange(0, 100 * PROGRESS_SCALE);
     progress_bar_->setValue(0);
     progress_bar_->setTextVisible(false);
-    // 200 pixels where there is room; a narrow window shortens it first.
-    progress_bar_->setMinimumWidth(60);
-    progress_bar_->setMaximumWidth(200);
-    progress_bar_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    progress_bar_->setFixedWidth(200);
     ctrl_layout->addSpacing(10);
-    ctrl_layout->addWidget(progress_bar_, 1);
+    ctrl_layout->addWidget(progress_bar_);
     ctrl_layout->addSpacing(10);
 
     time_lbl_ = make_label(progress_group_, "", "#718096", ui_font(9));
@@ -393,7 +386,8 @@ QWidget* VantrelApp::setup_control_bar(QWidget* parent) {
     ctrl_row_->addStretch(1);
     ctrl_row_->addSpacing(10);
     ctrl_row_->addWidget(right_tools);
-    ctrl_second_row_->addWidget(progress_group_, 1);
+    ctrl_second_row_->addWidget(progress_group_);
+    ctrl_second_row_->addStretch(1);
     ctrl->installEventFilter(this);
     return ctrl;
 }
@@ -414,12 +408,12 @@ void VantrelApp::arrange_control_bar() {
     if (one_row) {
         ctrl_second_row_->removeWidget(progress_group_);
         // After the buttons, before the stretch.
-        ctrl_row_->insertWidget(1, progress_group_, 1);
+        ctrl_row_->insertWidget(1, progress_group_);
         ctrl_row_->insertSpacing(1, 20);
     } else {
         ctrl_row_->removeWidget(progress_group_);
         delete ctrl_row_->takeAt(1); // its spacing
-        ctrl_second_row_->addWidget(progress_group_, 1);
+        ctrl_second_row_->insertWidget(0, progress_group_);
     }
 }
 
@@ -640,7 +634,12 @@ void VantrelApp::update_rescreen_button() {
         rescreen_btn_->style()->unpolish(rescreen_btn_);
         rescreen_btn_->style()->polish(rescreen_btn_);
     }
-    type_changed_lbl_->setVisible(changed);
+    if (type_changed_lbl_->isVisibleTo(this) != changed) {
+        type_changed_lbl_->setVisible(changed);
+        // The hint widens the progress group: it may no longer fit the first row.
+        progress_group_->adjustSize();
+        arrange_control_bar();
+    }
 }
 
 void VantrelApp::load_failed(quint64 generation, const QString& message) {
