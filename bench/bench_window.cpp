@@ -3,17 +3,24 @@
 // document view's fill, the run and the rebuild of the results pane. Every pass of the event
 // loop is timed; the longest pass is the longest the window leaves input unanswered (target:
 // under 50 ms). Reported apart: the pass that fills the document view and the passes that draw
-// the results (the results pane draws over several passes; the longest of them is reported).
+// the results (the pane draws over several passes; the longest is reported). Then re-screening
+// the shown document (F5) with another type and with the same one, and the find bar: a query
+// over the whole document and find-next (target: under 50 ms).
 //
 //   bench_window [PARAGRAPHS | CONTRACT.docx] [REPEATS]   (defaults 50000 and 3; best of
 //                                                         REPEATS for times, worst for gaps)
 #include "bench/docgen.hpp"
 #include "support/scripted_dialogs.hpp"
 #include "ui/common/startup.hpp"
+#include "ui/document/document_view.hpp"
 #include "ui/results/results_pane.hpp"
 #include "ui/window/vantrel_app.hpp"
 
+#include "catalogue/tables.hpp"
+
 #include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -21,7 +28,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -67,8 +77,25 @@ int main(int argc, char* argv[]) {
     const auto* pane = window.findChild<vantrel::ui::ResultsPane*>(QStringLiteral("left_frame"));
     bool drawing_seen = false;
 
+    // Each pass over the pending events is timed: the longest is the longest the window leaves
+    // input unanswered. Between passes the loop sleeps a millisecond, so that the benchmark
+    // does not take a core from the worker (the machine may have only two).
+    std::function<void(double, bool)> on_pass;
+    const auto run_until_ended = [&] {
+        while (!ended) {
+            const bool was_drawing = pane->drawing();
+            const auto pass_start = Clock::now();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (on_pass)
+                on_pass(ms_since(pass_start), was_drawing);
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+
     double total_ms = 1e300;
     double open_ms = 1e300;
+    double review_ms = 1e300; // document shown to results drawn, first run after a load
     double longest_ms = 0;
     double longest_other_ms = 0; // neither the fill nor the rebuild
     double fill_pass_ms = 0;
@@ -78,17 +105,10 @@ int main(int argc, char* argv[]) {
     for (int r = 0; r < repeats; ++r) {
         document_shown = false;
         ended = false;
-        const auto start = Clock::now();
-        window.load_file();
-        open_ms = std::min(open_ms, ms_since(start));
-        longest_ms = std::max(longest_ms, ms_since(start));
         bool fill_seen = false;
         drawing_seen = false;
-        while (!ended) {
-            const bool was_drawing = pane->drawing();
-            const auto pass_start = Clock::now();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            const double pass_ms = ms_since(pass_start);
+        Clock::time_point shown_at;
+        on_pass = [&](double pass_ms, bool was_drawing) {
             ++passes;
             longest_ms = std::max(longest_ms, pass_ms);
             // The pass that starts the drawing (the run's last request) counts as drawing too.
@@ -96,25 +116,81 @@ int main(int argc, char* argv[]) {
             drawing_seen = drawing_seen || drawing;
             if (document_shown && !fill_seen) {
                 fill_seen = true;
+                shown_at = Clock::now();
                 fill_pass_ms = std::max(fill_pass_ms, pass_ms);
             } else if (drawing) {
                 rebuild_pass_ms = std::max(rebuild_pass_ms, pass_ms);
             } else {
                 longest_other_ms = std::max(longest_other_ms, pass_ms);
             }
-        }
+        };
+        window.select_type(vantrel::catalogue::CONTRACT_TYPES[0]);
+        const auto start = Clock::now();
+        window.load_file();
+        open_ms = std::min(open_ms, ms_since(start));
+        longest_ms = std::max(longest_ms, ms_since(start));
+        run_until_ended();
         total_ms = std::min(total_ms, ms_since(start));
+        review_ms = std::min(review_ms, ms_since(shown_at));
         if (!dialogs.calls.empty())
             return 1;
+    }
+
+    // Re-screening the shown document: with another type, and with the first run's type.
+    const auto rescreen = [&](std::size_t type_index, double& longest_pass) {
+        ended = false;
+        on_pass = [&](double pass_ms, bool) { longest_pass = std::max(longest_pass, pass_ms); };
+        window.select_type(vantrel::catalogue::CONTRACT_TYPES[type_index]);
+        const auto start = Clock::now();
+        window.rescreen();
+        run_until_ended();
+        return ms_since(start);
+    };
+    double rescreen_other_ms = 1e300;
+    double rescreen_same_ms = 1e300;
+    double rescreen_pass_ms = 0;
+    for (int r = 0; r < repeats; ++r) {
+        rescreen_other_ms = std::min(rescreen_other_ms, rescreen(1, rescreen_pass_ms));
+        rescreen_same_ms = std::min(rescreen_same_ms, rescreen(0, rescreen_pass_ms));
+    }
+    on_pass = nullptr;
+
+    // Find: a query typed into the bar, then find-next through its matches.
+    window.show_find_bar();
+    auto* edit = window.findChild<QLineEdit*>(QStringLiteral("find_edit"));
+    auto* view = window.findChild<vantrel::ui::DocumentView*>(QStringLiteral("txt"));
+    const auto query_start = Clock::now();
+    edit->setText(QStringLiteral("秘密情報"));
+    const double query_ms = ms_since(query_start);
+    QCoreApplication::processEvents();
+    double next_worst_ms = 0;
+    double next_total_ms = 0;
+    constexpr int NEXTS = 200;
+    for (int i = 0; i < NEXTS; ++i) {
+        const auto next_start = Clock::now();
+        view->find_next();
+        QCoreApplication::processEvents(); // the repaint at the new place counts too
+        const double next_ms = ms_since(next_start);
+        next_worst_ms = std::max(next_worst_ms, next_ms);
+        next_total_ms += next_ms;
     }
 
     std::printf("\nbench_window: %s -> %zu blocks, %d repeats (times: best, gaps: worst)\n",
                 what.c_str(), window.contract_blocks()->size(), repeats);
     std::printf("  file chosen to results drawn    %8.1f ms\n", total_ms);
+    std::printf("    of which the first run        %8.1f ms  (document shown to results drawn)\n",
+                review_ms);
     std::printf("  open command (load_file)        %8.1f ms\n", open_ms);
     std::printf("  longest event-loop gap, all     %8.1f ms  (%ld passes)\n", longest_ms, passes);
     std::printf("    pass showing the document     %8.1f ms\n", fill_pass_ms);
     std::printf("    longest pass drawing results  %8.1f ms\n", rebuild_pass_ms);
     std::printf("    longest other pass            %8.1f ms\n", longest_other_ms);
+    std::printf("  re-screen, another type (NDA)   %8.1f ms\n", rescreen_other_ms);
+    std::printf("  re-screen, first run's type     %8.1f ms\n", rescreen_same_ms);
+    std::printf("    longest pass while re-screening %6.1f ms\n", rescreen_pass_ms);
+    std::printf("  find: query over the document   %8.1f ms  (%zu matches)\n", query_ms,
+                view->find_count());
+    std::printf("  find-next                       %8.1f ms worst, %.2f ms mean (%d)\n",
+                next_worst_ms, next_total_ms / NEXTS, NEXTS);
     return 0;
 }

@@ -712,7 +712,7 @@ private slots:
     }
 
     // A failing run shows "エラー: " and the first 30 code points of the message and takes
-    // the next open; the time label keeps its text and no results are drawn.
+    // the next open; no time text and no results are drawn.
     void runErrorStatus_data() {
         QTest::addColumn<QString>("type_name");
         QTest::addColumn<QString>("status_text");
@@ -734,7 +734,8 @@ private slots:
         const std::string trace = err.finish();
         QVERIFY(!app_->busy());
         QCOMPARE(status()->text(), status_text);
-        QCOMPARE(find<QLabel>("time_lbl")->text(), QStringLiteral("処理時間: 0.1秒"));
+        // The load restarted the time label, and a failed run writes no time into it.
+        QCOMPARE(find<QLabel>("time_lbl")->text(), QString());
         QVERIFY(!pane()->shown_results());
         QVERIFY2(trace.find("run_analysis") != std::string::npos, trace.c_str());
     }

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <system_error>
 
 namespace vantrel::ui {
 namespace {
@@ -22,6 +23,11 @@ namespace {
 constexpr const char* HEADER_FG = "#2d3748";
 constexpr const char* JUMP_BG = "#3182ce";
 constexpr const char* JUMP_FG = "white";
+// Find highlights: every match, and the current one.
+constexpr const char* FIND_BG = "#faf089";
+constexpr const char* FIND_CURRENT_BG = "#ed8936";
+// At most this many matches are highlighted at once; only those in view ever are.
+constexpr int MAX_FIND_SELECTIONS = 2000;
 // Marks the characters carrying the "header" tag, so that a highlight can leave their colour.
 constexpr int HEADER_TAG_PROPERTY = QTextFormat::UserProperty + 1;
 
@@ -47,6 +53,9 @@ DocumentView::DocumentView(QWidget* parent) : QPlainTextEdit(parent) {
     document()->setDocumentMargin(10);
     // The view is rebuilt, never edited: an undo history would only hold a copy of each load.
     document()->setUndoRedoEnabled(false);
+    // Matches scrolled into view get their highlight.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { update_find_selections(); });
 }
 
 DocumentView::~DocumentView() = default;
@@ -58,6 +67,11 @@ std::shared_ptr<DocumentView::Prepared> DocumentView::prepare(std::span<const in
     QTextDocument* doc = prepared->document.get();
     doc->setUndoRedoEnabled(false);
     doc->setDocumentMargin(10);
+    // As the view sets them, so that taking the document over changes nothing in it.
+    doc->setDefaultFont(style::ui_font(10));
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc->setDefaultTextOption(option);
     prepared->ranges.reserve(blocks.size());
 
     // One pass with one cursor. Each entry is one paragraph whose lines are split by line
@@ -82,6 +96,13 @@ std::shared_ptr<DocumentView::Prepared> DocumentView::prepare(std::span<const in
         prepared->ranges.emplace_back(start, cursor.position());
     }
     cursor.endEditBlock();
+    prepared->plain = doc->toPlainText();
+    // The view's own layout, made here so that showing the document does not build one per
+    // block on the UI thread.
+    auto* layout = new QPlainTextDocumentLayout(doc);
+    doc->setDocumentLayout(layout);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        block.layout();
     if (doc->thread() != owner.thread())
         doc->moveToThread(owner.thread());
     return prepared;
@@ -90,19 +111,41 @@ std::shared_ptr<DocumentView::Prepared> DocumentView::prepare(std::span<const in
 void DocumentView::show_prepared(Prepared&& prepared) {
     QTextDocument* doc = prepared.document.release();
     doc->setParent(this);
-    doc->setDefaultFont(font());
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
-    // The view deletes its own first document itself; those made here are deleted here.
-    const QPointer<QTextDocument> old = document();
+    if (qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout()) == nullptr)
+        doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    // The view deletes its own first document itself; those made here are taken apart here,
+    // after the swap, and must not be the view's children during it.
+    QTextDocument* old = document();
+    if (old->parent() == this)
+        old->setParent(nullptr);
+    else
+        old = nullptr;
     setUpdatesEnabled(false);
+    jump_selections_.clear();
+    find_selections_.clear();
     setExtraSelections({});
     setDocument(doc);
     text_pos_map_ = std::move(prepared.ranges);
+    plain_ = std::move(prepared.plain);
     // The fill leaves the view at its top.
     setTextCursor(QTextCursor(doc));
     setUpdatesEnabled(true);
-    if (old && old->parent() == this)
-        delete old.data();
+    if (old != nullptr)
+        dispose(old);
+    search();
+}
+
+void DocumentView::dispose(QTextDocument* old) {
+    // Taking a large document apart takes as long as building it: it goes on a thread of its
+    // own, free of the view and of any thread.
+    old->moveToThread(nullptr);
+    if (disposer_.joinable())
+        disposer_.join();
+    try {
+        disposer_ = std::jthread([old] { delete old; });
+    } catch (const std::system_error&) {
+        delete old;
+    }
 }
 
 void DocumentView::render_text_view(std::span<const intake::Block> blocks) {
@@ -169,14 +212,124 @@ void DocumentView::jump_to_block(long long block_idx) {
         if (separator >= start && separator < end)
             add_range(separator, separator + 1, body_format);
     }
-    setExtraSelections(selections);
+    jump_selections_ = std::move(selections);
+    apply_selections();
 
     // Never cancelled: each timer removes whatever highlight shows when it fires.
     QTimer::singleShot(highlight_duration_, Qt::PreciseTimer, this, [this] { _clear(); });
 }
 
 void DocumentView::_clear() {
-    setExtraSelections({});
+    jump_selections_.clear();
+    apply_selections();
+}
+
+void DocumentView::apply_selections() {
+    // Find highlights are drawn over a jump's band, so that both stay recognisable.
+    setExtraSelections(jump_selections_ + find_selections_);
+}
+
+QColor DocumentView::jump_colour() {
+    return QColor(QString::fromLatin1(JUMP_BG));
+}
+QColor DocumentView::find_colour() {
+    return QColor(QString::fromLatin1(FIND_BG));
+}
+QColor DocumentView::find_current_colour() {
+    return QColor(QString::fromLatin1(FIND_CURRENT_BG));
+}
+
+std::pair<int, int> DocumentView::shown_range() const {
+    const QRect view = viewport()->rect();
+    const QTextBlock after = cursorForPosition(view.bottomRight()).block().next();
+    return {cursorForPosition(view.topLeft()).block().position(),
+            after.isValid() ? after.position() : document()->characterCount()};
+}
+
+void DocumentView::show_position(int position) {
+    const auto [first_shown, last_shown] = shown_range();
+    if (position >= first_shown && position < last_shown)
+        return;
+    QTextCursor at(document());
+    at.setPosition(position);
+    setTextCursor(at);
+    centerCursor();
+}
+
+std::size_t DocumentView::find(const QString& query) {
+    query_ = query;
+    search();
+    return matches_.size();
+}
+
+void DocumentView::search() {
+    matches_.clear();
+    current_match_ = -1;
+    if (!query_.isEmpty()) {
+        for (qsizetype at = plain_.indexOf(query_, 0, Qt::CaseInsensitive); at >= 0;
+             at = plain_.indexOf(query_, at + query_.size(), Qt::CaseInsensitive))
+            matches_.push_back(static_cast<int>(at));
+    }
+    if (!matches_.empty()) {
+        const int top = shown_range().first;
+        const auto it = std::lower_bound(matches_.begin(), matches_.end(), top);
+        current_match_ = it == matches_.end() ? 0 : it - matches_.begin();
+        show_position(matches_[static_cast<std::size_t>(current_match_)]);
+    }
+    update_find_selections();
+    emit find_changed(current_match_, matches_.size());
+}
+
+void DocumentView::find_next(bool backward) {
+    if (matches_.empty())
+        return;
+    const auto count = static_cast<long long>(matches_.size());
+    current_match_ = ((current_match_ + (backward ? -1 : 1)) % count + count) % count;
+    show_position(matches_[static_cast<std::size_t>(current_match_)]);
+    update_find_selections();
+    emit find_changed(current_match_, matches_.size());
+}
+
+void DocumentView::clear_find() {
+    query_.clear();
+    matches_.clear();
+    current_match_ = -1;
+    update_find_selections();
+    emit find_changed(current_match_, 0);
+}
+
+void DocumentView::update_find_selections() {
+    // Only the matches in view get a selection: a common word in a long contract has too many
+    // for one list, and the list is walked on every paint.
+    QList<QTextEdit::ExtraSelection> selections;
+    if (!matches_.empty()) {
+        const auto [first_shown, last_shown] = shown_range();
+        const int length = static_cast<int>(query_.size());
+        QTextCharFormat all;
+        all.setBackground(find_colour());
+        QTextCharFormat current = all;
+        current.setBackground(find_current_colour());
+        auto it = std::lower_bound(matches_.begin(), matches_.end(), first_shown - length);
+        for (; it != matches_.end() && *it <= last_shown && selections.size() < MAX_FIND_SELECTIONS;
+             ++it) {
+            QTextEdit::ExtraSelection selection;
+            selection.cursor = QTextCursor(document());
+            selection.cursor.setPosition(*it);
+            selection.cursor.setPosition(*it + length, QTextCursor::KeepAnchor);
+            const bool is_current = it - matches_.begin() == current_match_;
+            selection.format = is_current ? current : all;
+            selections.append(selection);
+        }
+    }
+    if (selections.isEmpty() && find_selections_.isEmpty())
+        return;
+    find_selections_ = std::move(selections);
+    apply_selections();
+}
+
+void DocumentView::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    update_find_selections();
 }
 
 } // namespace vantrel::ui

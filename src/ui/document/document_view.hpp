@@ -3,12 +3,14 @@
 #include "intake/block.hpp"
 
 #include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,7 @@ public:
     struct Prepared {
         std::unique_ptr<QTextDocument> document;
         std::vector<std::pair<int, int>> ranges;
+        QString plain; ///< the document's text, one character per position, for finding
     };
 
     explicit DocumentView(QWidget* parent = nullptr);
@@ -54,14 +57,55 @@ public:
     std::optional<std::pair<int, int>> block_range(long long block_idx) const;
     std::size_t block_count() const noexcept { return text_pos_map_.size(); }
 
+    /// Finds every occurrence of `query` (already normalised like the blocks; letters match
+    /// either case) and highlights them in their own colour, apart from a jump's highlight. The
+    /// current match becomes the first one at or after the top of the view, which scrolls to
+    /// it. An empty query removes the find highlights. Returns the number of matches. The query
+    /// stays in force for later documents until `clear_find`.
+    std::size_t find(const QString& query);
+    /// Moves to the next (or previous) match, wrapping at either end, and scrolls it into view.
+    /// Nothing happens without matches.
+    void find_next(bool backward = false);
+    /// Removes the find highlights and forgets the query.
+    void clear_find();
+    std::size_t find_count() const noexcept { return matches_.size(); }
+    /// 0-based index of the current match; -1 without matches.
+    long long find_current() const noexcept { return current_match_; }
+    /// The colours of the two highlight layers, for tests.
+    static QColor jump_colour();
+    static QColor find_colour();
+    static QColor find_current_colour();
+
     /// How long a jump's highlight lasts (2000 ms unless changed); applies to later jumps.
     void set_highlight_duration(std::chrono::milliseconds duration) noexcept {
         highlight_duration_ = duration;
     }
     std::chrono::milliseconds highlight_duration() const noexcept { return highlight_duration_; }
 
+signals:
+    /// The current match or the number of matches changed.
+    void find_changed(long long current, std::size_t count);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void _clear();
+    void apply_selections();
+    void dispose(QTextDocument* old);
+    void update_find_selections();
+    void show_position(int position);
+    std::pair<int, int> shown_range() const;
+    void search();
+
+    QList<QTextEdit::ExtraSelection> jump_selections_;
+    QList<QTextEdit::ExtraSelection> find_selections_;
+    QString plain_;            ///< the shown document's text
+    QString query_;            ///< the find query in force
+    std::vector<int> matches_; ///< start positions of the matches, ascending
+    long long current_match_ = -1;
+    /// Deletes replaced documents away from the UI thread; joined before the view goes.
+    std::jthread disposer_;
 
     /// Block index -> [start, end) character positions; dense, indexes 0..n-1.
     std::vector<std::pair<int, int>> text_pos_map_;

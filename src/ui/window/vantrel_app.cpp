@@ -6,21 +6,31 @@
 #include "ui/common/style.hpp"
 #include "ui/common/text.hpp"
 #include "ui/document/document_view.hpp"
+#include "ui/document/find_bar.hpp"
 #include "ui/results/results_pane.hpp"
+#include "ui/window/file_line.hpp"
 #include "ui/worker/review_worker.hpp"
 
 #include "catalogue/tables.hpp"
+#include "engine/type_guess.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMimeData>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -31,12 +41,17 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vantrel::ui {
 
 namespace {
 
 constexpr int INITIAL_RESULTS_PANE_WIDTH = 640;
+constexpr int MIN_DOCUMENT_WIDTH = 220;
+// The smallest window in which the whole control bar stays readable.
+constexpr int MIN_WINDOW_WIDTH = 900;
+constexpr int MIN_WINDOW_HEIGHT = 600;
 // The publisher's web address, shown in the header bar and the disclaimer.
 constexpr std::string_view PUBLISHER_WEB_ADDRESS = "https://quorvit.example";
 
@@ -45,6 +60,14 @@ constexpr std::string_view HEADER_TITLE = "Vantrelツール Pro v3.0（精度向
 constexpr std::string_view HEADER_PUBLISHER = "Quorvit編集部  |  ";
 constexpr std::string_view OPEN_BUTTON_TEXT = "Wordファイルを開く";
 constexpr std::string_view DISCLAIMER_BUTTON_TEXT = "免責事項";
+constexpr std::string_view RESCREEN_BUTTON_TEXT = "再解析";
+constexpr std::string_view RESCREEN_TOOLTIP = "選択中の種類で解析し直します (F5)";
+constexpr std::string_view TYPE_CHANGED_HINT = "種類が変更されています — 再解析で反映";
+constexpr std::string_view TYPE_SELECTOR_NAME = "契約書の種類";
+// The longest texts the status and time labels take, so that the bar keeps room for them.
+constexpr std::string_view WIDEST_STATUS = "解析中... 50/50 [SH6]";
+constexpr std::string_view WIDEST_TIME = "処理時間: 999.9秒";
+constexpr std::string_view NOT_DOCX_MESSAGE = "Wordファイル（.docx）ではありません: ";
 constexpr std::string_view STATUS_IDLE = "待機中";
 constexpr std::string_view STATUS_LOADING = "読込中...";
 constexpr std::string_view STATUS_ERROR = "エラー";
@@ -146,6 +169,15 @@ VantrelApp::VantrelApp(DialogSeam* dialogs, QWidget* parent)
         if (generation == generation_)
             end_work();
     });
+    connect(file_line_, &FileLine::rescreen_requested, this,
+            [this](const catalogue::ContractType* type) {
+                if (busy_) {
+                    refuse_busy();
+                    return;
+                }
+                select_type(*type);
+                rescreen();
+            });
     connect(results_, &ResultsPane::evidence_activated, this,
             [this](quint64 document, qlonglong block_idx) { jump_to_block(document, block_idx); });
 
@@ -183,39 +215,138 @@ void VantrelApp::setup_ui() {
                    "#a0aec0", ui_font(10)));
     main_layout->addWidget(head);
 
-    // Control bar. Each widget's outer margin becomes a spacing on its sides.
-    auto* ctrl = new QWidget(central);
+    main_layout->addWidget(setup_control_bar(central));
+
+    // The two panes. The results side starts at the width a check card asks for; a wider
+    // window gives its space to the document.
+    auto* paned_margin = new QHBoxLayout();
+    paned_margin->setContentsMargins(5, 5, 5, 5);
+    auto* paned = new QSplitter(Qt::Horizontal, central);
+    paned->setObjectName(QStringLiteral("paned"));
+    paned->setChildrenCollapsible(false);
+    paned_margin->addWidget(paned);
+    main_layout->addLayout(paned_margin, 1);
+
+    auto* left_side = new QWidget(paned);
+    left_side->setObjectName(QStringLiteral("left_side"));
+    auto* left_layout = new QVBoxLayout(left_side);
+    left_layout->setContentsMargins(0, 0, 0, 0);
+    left_layout->setSpacing(0);
+    file_line_ = new FileLine(left_side);
+    left_layout->addWidget(file_line_);
+    results_ = new ResultsPane(left_side);
+    left_layout->addWidget(results_, 1);
+
+    auto* right_frame = new QWidget(paned);
+    right_frame->setObjectName(QStringLiteral("right_frame"));
+    style::paint(right_frame, "white");
+    auto* right_frame_layout = new QVBoxLayout(right_frame);
+    right_frame_layout->setContentsMargins(0, 0, 0, 0);
+    right_frame_layout->setSpacing(0);
+    txt_ = new DocumentView(right_frame);
+    txt_->setMinimumWidth(MIN_DOCUMENT_WIDTH);
+    find_bar_ = new FindBar(*txt_, right_frame);
+    right_frame_layout->addWidget(find_bar_);
+    right_frame_layout->addWidget(txt_, 1);
+
+    paned->addWidget(left_side);
+    paned->addWidget(right_frame);
+    paned->setStretchFactor(0, 0);
+    paned->setStretchFactor(1, 1);
+    // The results side keeps at least the width of a card, so it is never collapsed either.
+    paned->setCollapsible(0, false);
+    paned->setSizes({INITIAL_RESULTS_PANE_WIDTH, 1350 - INITIAL_RESULTS_PANE_WIDTH});
+
+    // The bar asks for what its two-row form needs; a wider bar takes one row.
+    ctrl_->setMinimumWidth(ctrl_->minimumSizeHint().width());
+    setMinimumSize(MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
+    setAcceptDrops(true);
+    setup_shortcuts();
+    order_focus_chain();
+    update_rescreen_button();
+}
+
+QWidget* VantrelApp::setup_control_bar(QWidget* parent) {
+    // Each widget's outer margin becomes a spacing on its sides.
+    // Two rows: the buttons and the right-hand tools on the first; the run's progress joins
+    // them when the bar is wide enough, and takes a second row below otherwise.
+    auto* ctrl = new QWidget(parent);
     ctrl->setObjectName(QStringLiteral("ctrl"));
-    auto* ctrl_layout = new QHBoxLayout(ctrl);
-    ctrl_layout->setContentsMargins(10, 10, 10, 10);
+    ctrl_ = ctrl;
+    // As high as its rows ask, whatever the window's height.
+    ctrl->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* rows = new QVBoxLayout(ctrl);
+    rows->setContentsMargins(10, 10, 10, 10);
+    rows->setSpacing(6);
+    ctrl_row_ = new QHBoxLayout();
+    ctrl_row_->setSpacing(0);
+    rows->addLayout(ctrl_row_);
+    ctrl_second_row_ = new QHBoxLayout();
+    ctrl_second_row_->setSpacing(0);
+    rows->addLayout(ctrl_second_row_);
+
+    ctrl_buttons_ = new QHBoxLayout();
+    ctrl_buttons_->setContentsMargins(0, 0, 0, 0);
+    ctrl_buttons_->setSpacing(10);
+    ctrl_row_->addLayout(ctrl_buttons_);
+
+    progress_group_ = new QWidget(ctrl);
+    progress_group_->setObjectName(QStringLiteral("progress_group"));
+    auto* ctrl_layout = new QHBoxLayout(progress_group_);
+    ctrl_layout->setContentsMargins(0, 0, 0, 0);
     ctrl_layout->setSpacing(0);
 
-    auto* open_btn = new QPushButton(qs(OPEN_BUTTON_TEXT), ctrl);
-    open_btn->setObjectName(QStringLiteral("open_btn"));
-    open_btn->setFont(ui_font(10, FontStyle::bold));
-    open_btn->setStyleSheet(QStringLiteral(
+    open_btn_ = new QPushButton(qs(OPEN_BUTTON_TEXT), ctrl);
+    open_btn_->setObjectName(QStringLiteral("open_btn"));
+    open_btn_->setAccessibleName(qs(OPEN_BUTTON_TEXT));
+    open_btn_->setToolTip(qs(OPEN_BUTTON_TEXT) + QStringLiteral(" (Ctrl+O)"));
+    open_btn_->setFont(ui_font(10, FontStyle::bold));
+    open_btn_->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: #3182ce; color: white; border: 1px solid #2c5282;"
         " padding: 4px 10px; }"
-        "QPushButton:pressed { background-color: #2b6cb0; }"));
-    connect(open_btn, &QPushButton::clicked, this, [this] { load_file(); });
-    ctrl_layout->addWidget(open_btn);
+        "QPushButton:pressed { background-color: #2b6cb0; }"
+        "QPushButton:focus { border: 2px solid #f6ad55; }"));
+    connect(open_btn_, &QPushButton::clicked, this, [this] { load_file(); });
+    ctrl_buttons_->addWidget(open_btn_);
 
     type_var_ = new QComboBox(ctrl);
     type_var_->setObjectName(QStringLiteral("type_var"));
+    type_var_->setAccessibleName(qs(TYPE_SELECTOR_NAME));
     for (const catalogue::ContractType& type : catalogue::CONTRACT_TYPES)
         type_var_->addItem(qs(type.name));
     type_var_->setCurrentIndex(0);
-    ctrl_layout->addSpacing(10);
-    ctrl_layout->addWidget(type_var_);
-    ctrl_layout->addSpacing(10);
+    // Choosing a type starts nothing: the re-screen button only shows that it would differ.
+    connect(type_var_, &QComboBox::currentIndexChanged, this, [this] { update_rescreen_button(); });
+    ctrl_buttons_->addWidget(type_var_);
 
-    status_lbl_ = make_label(ctrl, STATUS_IDLE, GRAY, ui_font(10));
-    status_lbl_->setObjectName(QStringLiteral("status_lbl"));
+    rescreen_btn_ = new QPushButton(qs(RESCREEN_BUTTON_TEXT), ctrl);
+    rescreen_btn_->setObjectName(QStringLiteral("rescreen_btn"));
+    rescreen_btn_->setAccessibleName(qs(RESCREEN_BUTTON_TEXT));
+    rescreen_btn_->setToolTip(qs(RESCREEN_TOOLTIP));
+    rescreen_btn_->setFont(ui_font(9, FontStyle::bold));
+    rescreen_btn_->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #edf2f7; color: #2d3748; border: 2px groove #cbd5e0;"
+        " padding: 3px 10px; }"
+        "QPushButton[type_changed=\"true\"] { background-color: #dd6b20; color: white;"
+        " border: 2px solid #c05621; }"
+        "QPushButton:disabled { color: #a0aec0; }"
+        "QPushButton:focus { border: 2px solid #f6ad55; }"));
+    connect(rescreen_btn_, &QPushButton::clicked, this, [this] { rescreen(); });
+    ctrl_buttons_->addWidget(rescreen_btn_);
+
+    type_changed_lbl_ = make_label(progress_group_, TYPE_CHANGED_HINT, "#c05621", ui_font(9));
+    type_changed_lbl_->setObjectName(QStringLiteral("type_changed_lbl"));
     ctrl_layout->addSpacing(10);
+    ctrl_layout->addWidget(type_changed_lbl_);
+
+    status_lbl_ = make_label(progress_group_, STATUS_IDLE, GRAY, ui_font(10));
+    status_lbl_->setObjectName(QStringLiteral("status_lbl"));
+    status_lbl_->setMinimumWidth(status_lbl_->fontMetrics().horizontalAdvance(qs(WIDEST_STATUS)));
+    ctrl_layout->addSpacing(20);
     ctrl_layout->addWidget(status_lbl_);
     ctrl_layout->addSpacing(10);
 
-    progress_bar_ = new QProgressBar(ctrl);
+    progress_bar_ = new QProgressBar(progress_group_);
     progress_bar_->setObjectName(QStringLiteral("progress_bar"));
     progress_bar_->setRange(0, 100 * PROGRESS_SCALE);
     progress_bar_->setValue(0);
@@ -225,19 +356,19 @@ void VantrelApp::setup_ui() {
     ctrl_layout->addWidget(progress_bar_);
     ctrl_layout->addSpacing(10);
 
-    time_lbl_ = make_label(ctrl, "", "#718096", ui_font(9));
+    time_lbl_ = make_label(progress_group_, "", "#718096", ui_font(9));
     time_lbl_->setObjectName(QStringLiteral("time_lbl"));
+    time_lbl_->setMinimumWidth(time_lbl_->fontMetrics().horizontalAdvance(qs(WIDEST_TIME)));
     ctrl_layout->addSpacing(10);
     ctrl_layout->addWidget(time_lbl_);
     ctrl_layout->addSpacing(10);
-
-    ctrl_layout->addStretch(1);
 
     auto* right_tools = new QWidget(ctrl);
     auto* right_layout = new QHBoxLayout(right_tools);
     right_layout->setContentsMargins(0, 0, 0, 0);
     right_layout->setSpacing(0);
     auto* legend = new QWidget(right_tools);
+    legend->setObjectName(QStringLiteral("legend"));
     auto* legend_layout = new QHBoxLayout(legend);
     legend_layout->setContentsMargins(0, 0, 0, 0);
     legend_layout->setSpacing(0);
@@ -248,50 +379,81 @@ void VantrelApp::setup_ui() {
         legend_layout->addSpacing(5);
     }
     right_layout->addWidget(legend);
-    auto* disclaimer_btn = new QPushButton(qs(DISCLAIMER_BUTTON_TEXT), right_tools);
-    disclaimer_btn->setObjectName(QStringLiteral("disclaimer_btn"));
-    disclaimer_btn->setFont(ui_font(9, FontStyle::bold));
-    disclaimer_btn->setStyleSheet(QStringLiteral(
+    disclaimer_btn_ = new QPushButton(qs(DISCLAIMER_BUTTON_TEXT), right_tools);
+    disclaimer_btn_->setObjectName(QStringLiteral("disclaimer_btn"));
+    disclaimer_btn_->setAccessibleName(qs(DISCLAIMER_BUTTON_TEXT));
+    disclaimer_btn_->setFont(ui_font(9, FontStyle::bold));
+    disclaimer_btn_->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: #edf2f7; color: #2d3748; border: 2px groove #cbd5e0;"
-        " padding: 3px 10px; }"));
-    connect(disclaimer_btn, &QPushButton::clicked, this, [this] { show_disclaimer(); });
+        " padding: 3px 10px; }"
+        "QPushButton:focus { border: 2px solid #f6ad55; }"));
+    connect(disclaimer_btn_, &QPushButton::clicked, this, [this] { show_disclaimer(); });
     right_layout->addSpacing(8);
-    right_layout->addWidget(disclaimer_btn);
-    ctrl_layout->addSpacing(10);
-    ctrl_layout->addWidget(right_tools);
-    ctrl_layout->addSpacing(10);
-    main_layout->addWidget(ctrl);
+    right_layout->addWidget(disclaimer_btn_);
+    ctrl_row_->addStretch(1);
+    ctrl_row_->addSpacing(10);
+    ctrl_row_->addWidget(right_tools);
+    ctrl_second_row_->addWidget(progress_group_);
+    ctrl_second_row_->addStretch(1);
+    ctrl->installEventFilter(this);
+    return ctrl;
+}
 
-    // The two panes: results, then the document.
-    auto* paned_margin = new QHBoxLayout();
-    paned_margin->setContentsMargins(5, 5, 5, 5);
-    auto* paned = new QSplitter(Qt::Horizontal, central);
-    paned->setObjectName(QStringLiteral("paned"));
-    paned_margin->addWidget(paned);
-    main_layout->addLayout(paned_margin, 1);
+void VantrelApp::arrange_control_bar() {
+    // The progress goes up into the first row when everything fits there.
+    const int margins = 20;
+    int first_row = 0;
+    for (int i = 0; i < ctrl_row_->count(); ++i) {
+        if (ctrl_row_->itemAt(i)->widget() != progress_group_)
+            first_row += ctrl_row_->itemAt(i)->sizeHint().width();
+    }
+    const bool one_row =
+        ctrl_->width() >= margins + first_row + 20 + progress_group_->sizeHint().width();
+    const bool in_first_row = ctrl_row_->indexOf(progress_group_) >= 0;
+    if (one_row == in_first_row)
+        return;
+    if (one_row) {
+        ctrl_second_row_->removeWidget(progress_group_);
+        // After the buttons, before the stretch.
+        ctrl_row_->insertWidget(1, progress_group_);
+        ctrl_row_->insertSpacing(1, 20);
+    } else {
+        ctrl_row_->removeWidget(progress_group_);
+        delete ctrl_row_->takeAt(1); // its spacing
+        ctrl_second_row_->insertWidget(0, progress_group_);
+    }
+}
 
-    results_ = new ResultsPane(paned);
+void VantrelApp::setup_shortcuts() {
+    const auto add = [this](const QKeySequence& keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(QKeySequence::Open, [this] { load_file(); });
+    add(QKeySequence(Qt::Key_F5), [this] { rescreen(); });
+    add(QKeySequence::Find, [this] { show_find_bar(); });
+}
 
-    auto* right_frame = new QWidget(paned);
-    right_frame->setObjectName(QStringLiteral("right_frame"));
-    style::paint(right_frame, "white");
-    auto* right_frame_layout = new QHBoxLayout(right_frame);
-    right_frame_layout->setContentsMargins(0, 0, 0, 0);
-    right_frame_layout->setSpacing(0);
-    txt_ = new DocumentView(right_frame);
-    right_frame_layout->addWidget(txt_);
-
-    paned->addWidget(results_);
-    paned->addWidget(right_frame);
-    // A wider window gives its width to the document view; the results pane keeps at least
-    // the width of a card, so it is never collapsed either.
-    paned->setStretchFactor(0, 0);
-    paned->setStretchFactor(1, 1);
-    paned->setCollapsible(0, false);
-    // The first split gives the results pane the width a check card asks for (its score trace
-    // does not wrap), so that the score label and the copy button are visible without dragging
-    // the sash.
-    paned->setSizes({INITIAL_RESULTS_PANE_WIDTH, 1350 - INITIAL_RESULTS_PANE_WIDTH});
+void VantrelApp::order_focus_chain() {
+    // open, type, re-screen, disclaimer, then whatever the results pane holds in its own order,
+    // then the find bar and the document view.
+    std::vector<QWidget*> pane;
+    for (QWidget* w = results_->nextInFocusChain(); w != results_; w = w->nextInFocusChain()) {
+        if (results_->isAncestorOf(w))
+            pane.push_back(w);
+    }
+    if (results_->focusPolicy() != Qt::NoFocus)
+        pane.insert(pane.begin(), results_);
+    std::vector<QWidget*> chain = {open_btn_, type_var_, rescreen_btn_, disclaimer_btn_};
+    chain.insert(chain.end(), pane.begin(), pane.end());
+    for (QWidget* w = find_bar_->nextInFocusChain(); w != find_bar_; w = w->nextInFocusChain()) {
+        if (find_bar_->isAncestorOf(w))
+            chain.push_back(w);
+    }
+    chain.push_back(txt_);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void VantrelApp::show_disclaimer() {
@@ -306,6 +468,8 @@ void VantrelApp::show_disclaimer() {
 }
 
 bool VantrelApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ctrl_ && event->type() == QEvent::Resize)
+        arrange_control_bar();
     // A wheel event reaches its top-level window exactly once; Qt then hands copies to the
     // widget under the pointer and its parents. Counting it there counts each notch once.
     // While a dialog is up, the window takes no wheel turns.
@@ -327,23 +491,88 @@ void VantrelApp::closeEvent(QCloseEvent* event) {
 
 void VantrelApp::load_file() {
     if (busy_) {
-        dialogs_->warning(this, qs(BUSY_TITLE), qs(BUSY_MESSAGE));
+        refuse_busy();
         return;
     }
     const std::optional<QString> path =
         dialogs_->get_open_file_name(this, QStringLiteral("Word (*.docx)"));
     if (!path)
         return;
+    open_file(*path);
+}
+
+void VantrelApp::open_file(const QString& path) {
+    if (busy_) {
+        refuse_busy();
+        return;
+    }
+    if (!path.endsWith(QLatin1String(".docx"), Qt::CaseInsensitive)) {
+        // As a file the reader rejects: the dialog and the status, and nothing else changes.
+        dialogs_->critical(this, qs(ERROR_TITLE),
+                           qs(NOT_DOCX_MESSAGE) + QFileInfo(path).fileName());
+        status_lbl_->setText(qs(STATUS_ERROR));
+        return;
+    }
 
     status_lbl_->setText(qs(STATUS_LOADING));
+    // The bar and the time restart with the load, not with its run's first report.
+    progress_bar_->setValue(0);
+    time_lbl_->clear();
     busy_ = true;
     const quint64 generation = ++generation_;
     try {
-        worker_->load(generation, QFileInfo(*path).filesystemFilePath());
+        worker_->load(generation, QFileInfo(path).filesystemFilePath());
     } catch (const std::exception& error) {
         report_failure("load_file", error);
         load_failed(generation, qs(error.what()));
     }
+}
+
+void VantrelApp::rescreen() {
+    if (contract_ == nullptr)
+        return;
+    if (busy_) {
+        refuse_busy();
+        return;
+    }
+    start_review(selected_type());
+}
+
+void VantrelApp::select_type(const catalogue::ContractType& type) {
+    for (std::size_t i = 0; i < catalogue::CONTRACT_TYPES.size(); ++i) {
+        if (&catalogue::CONTRACT_TYPES[i] == &type)
+            type_var_->setCurrentIndex(static_cast<int>(i));
+    }
+}
+
+void VantrelApp::show_find_bar() {
+    find_bar_->open();
+}
+
+const catalogue::ContractType& VantrelApp::selected_type() const {
+    return catalogue::CONTRACT_TYPES[static_cast<std::size_t>(
+        std::max(0, type_var_->currentIndex()))];
+}
+
+void VantrelApp::refuse_busy() {
+    dialogs_->warning(this, qs(BUSY_TITLE), qs(BUSY_MESSAGE));
+}
+
+void VantrelApp::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void VantrelApp::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    // The dialogs are modal: they open after the drop has ended, not inside it.
+    const QString path = urls.front().toLocalFile();
+    QMetaObject::invokeMethod(
+        this, [this, path] { open_file(path); }, Qt::QueuedConnection);
 }
 
 void VantrelApp::show_document(quint64 generation, std::shared_ptr<const LoadedContract> contract,
@@ -355,23 +584,29 @@ void VantrelApp::show_document(quint64 generation, std::shared_ptr<const LoadedC
     contract_ = std::move(contract);
     txt_->show_prepared(std::move(*content));
     shown_document_ = generation;
+    guessed_type_ = engine::guess_contract_type(*blocks_);
+    run_type_ = nullptr;
     // The cards of the previous document must never point into this one.
     results_->clear_results();
     emit document_shown();
 
     // The selector is read as the run starts.
-    const catalogue::ContractType& type =
-        catalogue::CONTRACT_TYPES[static_cast<std::size_t>(std::max(0, type_var_->currentIndex()))];
     busy_ = false;
-    start_review(type);
+    start_review(selected_type());
 }
 
 bool VantrelApp::start_review(const catalogue::ContractType& type) {
     if (busy_)
         return false;
     busy_ = true;
+    running_ = true;
+    run_type_ = &type;
     const quint64 generation = ++generation_;
     results_->clear_results();
+    progress_bar_->setValue(0);
+    time_lbl_->clear();
+    update_file_line();
+    update_rescreen_button();
     try {
         worker_->review(generation, type, blocks_);
     } catch (const std::exception& error) {
@@ -382,6 +617,36 @@ bool VantrelApp::start_review(const catalogue::ContractType& type) {
         return false;
     }
     return true;
+}
+
+void VantrelApp::update_file_line() {
+    if (contract_ == nullptr) {
+        file_line_->show_start_hint();
+        return;
+    }
+    file_line_->show_file(QString::fromStdU16String(contract_->path.filename().u16string()),
+                          run_type_, running_, blocks_->size());
+    // Only once the run has ended: a notice never races the run it is about.
+    const bool differs =
+        !running_ && run_type_ != nullptr && guessed_type_ != nullptr && guessed_type_ != run_type_;
+    file_line_->show_type_hint(differs ? guessed_type_ : nullptr);
+}
+
+void VantrelApp::update_rescreen_button() {
+    rescreen_btn_->setEnabled(contract_ != nullptr);
+    const bool changed =
+        contract_ != nullptr && run_type_ != nullptr && &selected_type() != run_type_;
+    if (rescreen_btn_->property("type_changed").toBool() != changed) {
+        rescreen_btn_->setProperty("type_changed", changed);
+        rescreen_btn_->style()->unpolish(rescreen_btn_);
+        rescreen_btn_->style()->polish(rescreen_btn_);
+    }
+    if (type_changed_lbl_->isVisibleTo(this) != changed) {
+        type_changed_lbl_->setVisible(changed);
+        // The hint widens the progress group: it may no longer fit the first row.
+        progress_group_->adjustSize();
+        arrange_control_bar();
+    }
 }
 
 void VantrelApp::load_failed(quint64 generation, const QString& message) {
@@ -401,6 +666,10 @@ void VantrelApp::jump_to_block(quint64 document, long long block_idx) {
 
 void VantrelApp::end_work() {
     busy_ = false;
+    running_ = false;
+    update_file_line();
+    update_rescreen_button();
+    order_focus_chain();
     emit work_ended();
 }
 

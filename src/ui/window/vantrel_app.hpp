@@ -12,11 +12,15 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace vantrel::ui {
 
+class FileLine;
+class FindBar;
 class ResultsPane;
 
 /// The main window: the header, the control bar and the two panes. It owns the worker and
@@ -39,6 +43,18 @@ public:
     /// otherwise asks for a .docx and reads it off the UI thread. A failed read shows the
     /// "Error" dialog and keeps the shown document and cards.
     void load_file();
+    /// Opens `path` as the open button does after its dialog (Ctrl+O, a drop, the command
+    /// line): refused with the same warning while busy; a file that is no .docx gets the
+    /// "Error" dialog of a bad file and changes nothing else.
+    void open_file(const QString& path);
+    /// The "再解析" button and F5: screens the shown document again with the selector's type,
+    /// without a dialog. Refused with the busy warning during a load or run; does nothing
+    /// before a document is shown.
+    void rescreen();
+    /// Sets the selector; starts nothing.
+    void select_type(const catalogue::ContractType& type);
+    /// Ctrl+F: opens the find bar over the document view.
+    void show_find_bar();
     /// Starts a run of `type` over the shown document. False (and nothing happens) while a load
     /// or run is in progress. The pane is emptied until the run's results are drawn.
     bool start_review(const catalogue::ContractType& type);
@@ -60,9 +76,20 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void setup_ui();
+    /// The control bar: its buttons stand in `ctrl_buttons_`, a row that takes more.
+    QWidget* setup_control_bar(QWidget* parent);
+    void setup_shortcuts();
+    const catalogue::ContractType& selected_type() const;
+    void refuse_busy();
+    void update_file_line();
+    void update_rescreen_button();
+    void order_focus_chain();
+    void arrange_control_bar();
     void _on_mousewheel(int delta);
     void show_document(quint64 generation, std::shared_ptr<const LoadedContract> contract,
                        std::shared_ptr<DocumentView::Prepared> content);
@@ -73,7 +100,18 @@ private:
     DialogSeam* dialogs_;
     std::optional<QtDialogs> own_dialogs_;
 
+    QWidget* ctrl_ = nullptr;
+    QHBoxLayout* ctrl_row_ = nullptr;        ///< buttons, (progress,) stretch, legend, disclaimer
+    QHBoxLayout* ctrl_second_row_ = nullptr; ///< the progress, when the first row is full
+    QHBoxLayout* ctrl_buttons_ = nullptr;    ///< open, type, re-screen: a row that takes more
+    QWidget* progress_group_ = nullptr;      ///< type-changed hint, status, progress bar, time
     QComboBox* type_var_ = nullptr;
+    QPushButton* open_btn_ = nullptr;
+    QPushButton* rescreen_btn_ = nullptr;
+    QLabel* type_changed_lbl_ = nullptr;
+    QPushButton* disclaimer_btn_ = nullptr;
+    FileLine* file_line_ = nullptr;
+    FindBar* find_bar_ = nullptr;
     QLabel* status_lbl_ = nullptr;
     QProgressBar* progress_bar_ = nullptr;
     QLabel* time_lbl_ = nullptr;
@@ -85,6 +123,9 @@ private:
     quint64 generation_ = 0;                              ///< of the last load or run started
     quint64 shown_document_ = 0; ///< generation of the document in the view
     bool busy_ = false;
+    bool running_ = false;                                  ///< a run (not a load) in progress
+    const catalogue::ContractType* run_type_ = nullptr;     ///< of the last run started
+    const catalogue::ContractType* guessed_type_ = nullptr; ///< what the shown title suggests
     ReviewWorker* worker_ = nullptr; ///< a child; its destructor joins the thread
 };
 

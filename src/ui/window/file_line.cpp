@@ -1,0 +1,95 @@
+#include "ui/window/file_line.hpp"
+
+#include "ui/common/style.hpp"
+#include "ui/common/text.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <string_view>
+
+namespace vantrel::ui {
+namespace {
+
+constexpr std::string_view START_HINT =
+    "「Wordファイルを開く」ボタン、Ctrl+O、またはファイルのドロップで契約書を開きます";
+constexpr std::string_view TYPE_PREFIX = "種類: ";
+constexpr std::string_view RUNNING_SUFFIX = "（解析中）";
+constexpr std::string_view NOT_SCREENED = "未解析";
+constexpr std::string_view BLOCKS_SUFFIX = "ブロック";
+constexpr std::string_view HINT_PREFIX = "⚠ 表題からは「";
+constexpr std::string_view HINT_SUFFIX = "」のようです";
+constexpr std::string_view HINT_BUTTON_SUFFIX = "で再解析";
+
+} // namespace
+
+FileLine::FileLine(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("file_line"));
+    style::paint(this, "#f7fafc", "#2d3748");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(4);
+
+    file_lbl_ = new QLabel(this);
+    file_lbl_->setObjectName(QStringLiteral("file_lbl"));
+    file_lbl_->setFont(style::ui_font(9, style::FontStyle::bold));
+    file_lbl_->setWordWrap(true);
+    file_lbl_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(file_lbl_);
+
+    type_hint_ = new QWidget(this);
+    type_hint_->setObjectName(QStringLiteral("type_hint"));
+    style::paint(type_hint_, "#fffbeb", "#975a16");
+    auto* hint_layout = new QHBoxLayout(type_hint_);
+    hint_layout->setContentsMargins(8, 4, 8, 4);
+    hint_layout->setSpacing(8);
+    type_hint_lbl_ = new QLabel(type_hint_);
+    type_hint_lbl_->setObjectName(QStringLiteral("type_hint_lbl"));
+    type_hint_lbl_->setFont(style::ui_font(9));
+    type_hint_lbl_->setWordWrap(true);
+    hint_layout->addWidget(type_hint_lbl_, 1);
+    type_hint_btn_ = new QPushButton(type_hint_);
+    type_hint_btn_->setObjectName(QStringLiteral("type_hint_btn"));
+    type_hint_btn_->setFont(style::ui_font(9, style::FontStyle::bold));
+    hint_layout->addWidget(type_hint_btn_);
+    connect(type_hint_btn_, &QPushButton::clicked, this, [this] {
+        if (guessed_ != nullptr)
+            emit rescreen_requested(guessed_);
+    });
+    layout->addWidget(type_hint_);
+    type_hint_->hide();
+
+    show_start_hint();
+}
+
+void FileLine::show_start_hint() {
+    file_lbl_->setText(qs(START_HINT));
+    show_type_hint(nullptr);
+}
+
+void FileLine::show_file(const QString& file_name, const catalogue::ContractType* type,
+                         bool running, std::size_t block_count) {
+    QString type_text = type != nullptr ? qs(type->name) : qs(NOT_SCREENED);
+    if (type != nullptr && running)
+        type_text += qs(RUNNING_SUFFIX);
+    file_lbl_->setText(QStringLiteral("📄 %1 ｜ %2%3 ｜ %4%5")
+                           .arg(file_name, qs(TYPE_PREFIX), type_text)
+                           .arg(block_count)
+                           .arg(qs(BLOCKS_SUFFIX)));
+}
+
+void FileLine::show_type_hint(const catalogue::ContractType* guessed) {
+    guessed_ = guessed;
+    if (guessed == nullptr) {
+        type_hint_->hide();
+        return;
+    }
+    type_hint_lbl_->setText(qs(HINT_PREFIX) + qs(guessed->name) + qs(HINT_SUFFIX));
+    type_hint_btn_->setText(qs(guessed->name) + qs(HINT_BUTTON_SUFFIX));
+    type_hint_btn_->setAccessibleName(type_hint_btn_->text());
+    type_hint_->show();
+}
+
+} // namespace vantrel::ui

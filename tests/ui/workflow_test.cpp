@@ -1,0 +1,398 @@
+// The reviewer's workflow in the real window, offscreen: which file and type, re-screening,
+// the type hint, opening by shortcut, drop and command line, finding in the document, and the
+// control bar's layout and keyboard order.
+#include "support/docx_builder.hpp"
+#include "support/run_gate.hpp"
+#include "support/scripted_dialogs.hpp"
+#include "ui/app/command_line.hpp"
+#include "ui/common/startup.hpp"
+#include "ui/document/document_view.hpp"
+#include "ui/results/results_pane.hpp"
+#include "ui/window/vantrel_app.hpp"
+#include "ui/worker/review_worker.hpp"
+
+#include "catalogue/tables.hpp"
+
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QUrl>
+#include <QtTest>
+
+#include <fstream>
+
+namespace {
+
+using vantrel::testing::RunGate;
+using vantrel::testing::ScriptedDialogs;
+using vantrel::ui::DocumentView;
+using vantrel::ui::ResultsPane;
+using vantrel::ui::ReviewWorker;
+using vantrel::ui::VantrelApp;
+
+const QString GYOMU = QStringLiteral("業務委託契約");
+const QString NDA = QStringLiteral("NDA（秘密保持契約）");
+const QString BAIBAI = QStringLiteral("売買契約・基本契約");
+
+std::string paragraph(std::string_view text) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
+}
+
+std::string outsourcing_body() {
+    return paragraph("業務委託契約書") +
+           paragraph("第1条（目的）甲は乙に対し、システム開発業務を委託し、乙はこれを受託する。") +
+           paragraph("第2条（委託料）甲は乙に対し、委託料として月額50万円を支払う。ABC社") +
+           paragraph("第3条（納期）乙は2025年3月31日までに納品する。abc");
+}
+
+// The background colours of the view's highlights, in drawing order.
+QList<QColor> highlight_colours(const DocumentView& view) {
+    QList<QColor> colours;
+    for (const QTextEdit::ExtraSelection& selection : view.extraSelections())
+        colours.append(selection.format.background().color());
+    return colours;
+}
+
+} // namespace
+
+class WorkflowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    ScriptedDialogs* dialogs_ = nullptr;
+    VantrelApp* app_ = nullptr;
+
+    template <typename T> T* find(const char* name) {
+        return app_->findChild<T*>(QString::fromLatin1(name));
+    }
+    DocumentView* view() { return find<DocumentView>("txt"); }
+    ResultsPane* pane() { return find<ResultsPane>("left_frame"); }
+    QComboBox* type_var() { return find<QComboBox>("type_var"); }
+    QPushButton* rescreen_btn() { return find<QPushButton>("rescreen_btn"); }
+    QString file_text() { return find<QLabel>("file_lbl")->text(); }
+
+    QString write_file(const QString& name, const std::string& bytes) {
+        const QString path = dir_.filePath(name);
+        std::ofstream(path.toLocal8Bit().constData(), std::ios::binary) << bytes;
+        return path;
+    }
+    QString outsourcing_docx() {
+        return write_file(QStringLiteral("業務委託契約書.docx"),
+                          vantrel::intake::testing::make_docx(outsourcing_body()));
+    }
+    void wait_ended(QSignalSpy& ended, int count = 1) {
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), count, 30000);
+    }
+    void open_and_wait(const QString& path) {
+        QSignalSpy ended(app_, &VantrelApp::work_ended);
+        app_->open_file(path);
+        wait_ended(ended);
+    }
+    QString shown_type() {
+        return pane()->shown_type() ? QString::fromUtf8(pane()->shown_type()->name.data(),
+                                                        pane()->shown_type()->name.size())
+                                    : QString();
+    }
+    void drop(const QString& path) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = app_->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(app_, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(app_, &dropped);
+        QVERIFY(dropped.isAccepted());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        vantrel::ui::install_font_substitutions();
+    }
+
+    void init() {
+        dialogs_ = new ScriptedDialogs();
+        app_ = new VantrelApp(dialogs_);
+        app_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app_));
+    }
+
+    void cleanup() {
+        delete app_;
+        delete dialogs_;
+        app_ = nullptr;
+        dialogs_ = nullptr;
+    }
+
+    // F5 screens the loaded blocks again with the selector's type; the button shows when the
+    // selector differs from the results shown, and a run is refused like a load.
+    void rescreenWithAnotherType() {
+        QVERIFY(file_text().contains(QStringLiteral("Ctrl+O")));
+        QVERIFY(!rescreen_btn()->isEnabled());
+        QTest::keyClick(app_, Qt::Key_F5); // nothing loaded: nothing happens
+        QVERIFY(!app_->busy());
+        QVERIFY(dialogs_->calls.empty());
+
+        open_and_wait(outsourcing_docx());
+        QCOMPARE(shown_type(), GYOMU);
+        QVERIFY(rescreen_btn()->isEnabled());
+        QVERIFY(!rescreen_btn()->property("type_changed").toBool());
+        QVERIFY(!find<QLabel>("type_changed_lbl")->isVisible());
+        QVERIFY(file_text().contains(QStringLiteral("業務委託契約書.docx")));
+        QVERIFY(file_text().contains(GYOMU));
+        QVERIFY(file_text().contains(QStringLiteral("4ブロック")));
+
+        // Choosing a type starts nothing; it only marks the button.
+        type_var()->setCurrentIndex(1);
+        QVERIFY(!app_->busy());
+        QCOMPARE(shown_type(), GYOMU);
+        QVERIFY(rescreen_btn()->property("type_changed").toBool());
+        QVERIFY(find<QLabel>("type_changed_lbl")->isVisible());
+
+        RunGate gate;
+        app_->findChild<ReviewWorker*>(QStringLiteral("review_worker"))
+            ->set_item_hook(gate.hold_after(0));
+        QSignalSpy ended(app_, &VantrelApp::work_ended);
+        QTest::keyClick(app_, Qt::Key_F5);
+        QVERIFY(app_->busy());
+        QVERIFY(!rescreen_btn()->property("type_changed").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), 30000);
+        QCOMPARE(find<QProgressBar>("progress_bar")->value(), 0);
+        rescreen_btn()->click(); // during the run: the warning of a load, nothing else
+        QTest::keyClick(app_, Qt::Key_F5);
+        QCOMPARE(dialogs_->calls.size(), std::size_t{2});
+        for (const auto& call : dialogs_->calls) {
+            QCOMPARE(call.kind, QStringLiteral("warning"));
+            QCOMPARE(call.title, QStringLiteral("警告"));
+            QCOMPARE(call.message, QStringLiteral("解析中です。"));
+        }
+        gate.open();
+        wait_ended(ended);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(shown_type(), NDA);
+        QCOMPARE(pane()->shown_results()->size(), std::size_t{12});
+        QVERIFY(file_text().contains(NDA));
+        QVERIFY(!find<QLabel>("type_changed_lbl")->isVisible());
+        QCOMPARE(dialogs_->open_calls, 0);
+    }
+
+    // An NDA screened as the default type gets a notice; its button re-screens as an NDA and
+    // the notice goes. Nothing switches by itself.
+    void typeHintRescreensOnClick() {
+        open_and_wait(QStringLiteral(VANTREL_TEMPLATE_DOCX));
+        QCOMPARE(shown_type(), GYOMU);
+        QCOMPARE(type_var()->currentText(), GYOMU);
+        auto* hint = find<QWidget>("type_hint");
+        QVERIFY(hint->isVisible());
+        QVERIFY(find<QLabel>("type_hint_lbl")->text().contains(NDA));
+        auto* button = find<QPushButton>("type_hint_btn");
+        QCOMPARE(button->accessibleName(), button->text());
+
+        QSignalSpy ended(app_, &VantrelApp::work_ended);
+        button->click();
+        wait_ended(ended);
+        QCOMPARE(type_var()->currentText(), NDA);
+        QCOMPARE(shown_type(), NDA);
+        QVERIFY(!hint->isVisible());
+
+        // A contract whose title fits the type screened gets no notice.
+        type_var()->setCurrentIndex(0);
+        open_and_wait(outsourcing_docx());
+        QVERIFY(!hint->isVisible());
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("exit_code"); // -1: the window starts
+        QTest::newRow("nothing") << QStringList{} << QString() << QString() << -1;
+        QTest::newRow("file only") << QStringList{QStringLiteral("契約書.docx")} << QString()
+                                   << QStringLiteral("契約書.docx") << -1;
+        QTest::newRow("alias nda") << QStringList{QStringLiteral("--type"), QStringLiteral("nda"),
+                                                  QStringLiteral("a.docx")}
+                                   << NDA << QStringLiteral("a.docx") << -1;
+        QTest::newRow("alias baibai=")
+            << QStringList{QStringLiteral("--type=baibai")} << BAIBAI << QString() << -1;
+        QTest::newRow("alias gyomu after file")
+            << QStringList{QStringLiteral("b.docx"), QStringLiteral("--type"),
+                           QStringLiteral("gyomu")}
+            << GYOMU << QStringLiteral("b.docx") << -1;
+        QTest::newRow("full name")
+            << QStringList{QStringLiteral("--type"), NDA} << NDA << QString() << -1;
+        QTest::newRow("file after --")
+            << QStringList{QStringLiteral("--"), QStringLiteral("--type.docx")} << QString()
+            << QStringLiteral("--type.docx") << -1;
+        QTest::newRow("unknown type")
+            << QStringList{QStringLiteral("--type"), QStringLiteral("lease")} << QString()
+            << QString() << 2;
+        QTest::newRow("missing type")
+            << QStringList{QStringLiteral("--type")} << QString() << QString() << 2;
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--verbose")} << QString() << QString() << 2;
+        QTest::newRow("two files")
+            << QStringList{QStringLiteral("a.docx"), QStringLiteral("b.docx")} << QString()
+            << QString() << 2;
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << QString() << QString()
+                              << 0;
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, type);
+        QFETCH(QString, file);
+        QFETCH(int, exit_code);
+        const vantrel::ui::CommandLine line = vantrel::ui::parse_command_line(arguments);
+        QCOMPARE(line.exit_code.value_or(-1), exit_code);
+        if (exit_code >= 0) {
+            QVERIFY(line.message.contains(QStringLiteral("usage: vantrel")));
+            if (exit_code == 2)
+                QVERIFY(line.message.startsWith(QStringLiteral("vantrel: ")));
+            return;
+        }
+        QCOMPARE(line.type ? QString::fromUtf8(line.type->name.data(), line.type->name.size())
+                           : QString(),
+                 type);
+        QCOMPARE(line.file.value_or(QString()), file);
+    }
+
+    // A dropped .docx opens; any other file gets the Error dialog of a bad file and changes
+    // nothing; a drop during a run gets the busy warning. Ctrl+O opens the file dialog.
+    void openByDropAndShortcut() {
+        const QString docx = outsourcing_docx();
+        QSignalSpy ended(app_, &VantrelApp::work_ended);
+        drop(docx);
+        wait_ended(ended);
+        QCOMPARE(app_->contract_blocks()->size(), std::size_t{4});
+        const QString view_text = view()->toPlainText();
+
+        drop(write_file(QStringLiteral("memo.txt"), "plain text"));
+        QTRY_COMPARE(dialogs_->calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_->calls[0].kind, QStringLiteral("critical"));
+        QCOMPARE(dialogs_->calls[0].title, QStringLiteral("Error"));
+        QVERIFY(dialogs_->calls[0].message.contains(QStringLiteral("memo.txt")));
+        QCOMPARE(find<QLabel>("status_lbl")->text(), QStringLiteral("エラー"));
+        QCOMPARE(view()->toPlainText(), view_text);
+        QVERIFY(pane()->shown_results());
+        QVERIFY(!app_->busy());
+
+        RunGate gate;
+        app_->findChild<ReviewWorker*>(QStringLiteral("review_worker"))
+            ->set_item_hook(gate.hold_after(0));
+        dialogs_->answers = {docx};
+        QTest::keyClick(app_, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(dialogs_->open_calls, 1);
+        QCOMPARE(dialogs_->last_filter, QStringLiteral("Word (*.docx)"));
+        // The bar and time restart with the load.
+        QCOMPARE(find<QProgressBar>("progress_bar")->value(), 0);
+        QCOMPARE(find<QLabel>("time_lbl")->text(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), 30000);
+        drop(docx);
+        QTRY_COMPARE(dialogs_->calls.size(), std::size_t{2});
+        QCOMPARE(dialogs_->calls[1].title, QStringLiteral("警告"));
+        gate.open();
+        wait_ended(ended, 2);
+    }
+
+    // Ctrl+F: matches of a normalised query, "n / m", wrapping both ways, Esc; find highlights
+    // keep their own colour next to a jump's.
+    void findInDocument() {
+        open_and_wait(outsourcing_docx());
+        view()->set_highlight_duration(std::chrono::minutes(1));
+        QTest::keyClick(app_, Qt::Key_F, Qt::ControlModifier);
+        auto* bar = find<QWidget>("find_bar");
+        auto* edit = find<QLineEdit>("find_edit");
+        auto* count = find<QLabel>("find_count");
+        QVERIFY(bar->isVisible());
+        QVERIFY(edit->hasFocus());
+
+        // Full-width digits find the half-width ones the blocks hold, and a full-width "ａｂｃ"
+        // finds "ABC" and "abc".
+        edit->setText(QStringLiteral("５０"));
+        QCOMPARE(count->text(), QStringLiteral("1 / 1"));
+        edit->setText(QStringLiteral("ａｂｃ"));
+        QCOMPARE(count->text(), QStringLiteral("1 / 2"));
+        const long long first = view()->find_current();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(count->text(), QStringLiteral("2 / 2"));
+        QTest::keyClick(edit, Qt::Key_Return); // wraps to the first
+        QCOMPARE(count->text(), QStringLiteral("1 / 2"));
+        QCOMPARE(view()->find_current(), first);
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier); // and back to the last
+        QCOMPARE(count->text(), QStringLiteral("2 / 2"));
+        edit->setText(QStringLiteral("委託"));
+        QCOMPARE(count->text(), QStringLiteral("1 / 4"));
+        edit->setText(QStringLiteral("見当たらない語"));
+        QCOMPARE(count->text(), QStringLiteral("0 / 0"));
+
+        edit->setText(QStringLiteral("委託料"));
+        view()->jump_to_block(2);
+        const QList<QColor> colours = highlight_colours(*view());
+        QVERIFY(colours.contains(DocumentView::jump_colour()));
+        QVERIFY(colours.contains(DocumentView::find_current_colour()));
+        QVERIFY(colours.contains(DocumentView::find_colour()));
+        QVERIFY(DocumentView::find_colour() != DocumentView::jump_colour());
+        QVERIFY(DocumentView::find_current_colour() != DocumentView::jump_colour());
+
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(view()->find_count(), std::size_t{0});
+        // The jump's band stays; the find layer is gone.
+        QCOMPARE(highlight_colours(*view()).count(DocumentView::jump_colour()),
+                 colours.count(DocumentView::jump_colour()));
+        QVERIFY(!highlight_colours(*view()).contains(DocumentView::find_colour()));
+    }
+
+    // At the smallest size every control of the bar gets the room it asks for; Tab walks open,
+    // type, re-screen, disclaimer, then the results pane, then the document view.
+    void layoutAndKeyboard() {
+        QCOMPARE(app_->minimumSize(), QSize(900, 600));
+        open_and_wait(outsourcing_docx());
+        type_var()->setCurrentIndex(2); // the hint takes its room
+        app_->resize(app_->minimumSize());
+        QTRY_COMPARE(app_->size(), QSize(900, 600));
+        auto* ctrl = find<QWidget>("ctrl");
+        QTRY_COMPARE(ctrl->height(), ctrl->sizeHint().height()); // two rows now
+        QVERIFY(ctrl->minimumSizeHint().width() <= 900);
+        for (QWidget* widget : ctrl->findChildren<QWidget*>()) {
+            if (!widget->isVisible())
+                continue;
+            QVERIFY2(widget->width() >= widget->minimumSizeHint().width() &&
+                         widget->height() >= widget->minimumSizeHint().height(),
+                     qPrintable(widget->objectName()));
+        }
+        const int document_width = view()->width();
+        app_->resize(1920, 1080);
+        QTRY_COMPARE(app_->size(), QSize(1920, 1080));
+        QVERIFY(view()->width() - document_width >= (1920 - 900) * 9 / 10);
+
+        for (const char* name : {"open_btn", "rescreen_btn", "disclaimer_btn"})
+            QVERIFY(!find<QPushButton>(name)->accessibleName().isEmpty());
+        find<QPushButton>("open_btn")->setFocus();
+        QList<QWidget*> order;
+        for (int i = 0; i < 500 && !view()->hasFocus(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            order << focus;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QVERIFY(view()->hasFocus());
+        QVERIFY(order.size() >= 4);
+        const QList<QWidget*> bar = {find<QWidget>("open_btn"), type_var(), rescreen_btn(),
+                                     find<QWidget>("disclaimer_btn")};
+        QCOMPARE(order.mid(0, 4), bar);
+        for (QWidget* widget : order.mid(4))
+            QVERIFY2(pane()->isAncestorOf(widget), qPrintable(widget->objectName()));
+    }
+};
+
+QTEST_MAIN(WorkflowTest)
+#include "workflow_test.moc"
