@@ -14,7 +14,9 @@
 #include "catalogue/tables.hpp"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -353,6 +355,54 @@ private slots:
 
     // At the smallest size every control of the bar gets the room it asks for; Tab walks open,
     // type, re-screen, disclaimer, then the results pane, then the document view.
+    // Ctrl+S offers the three formats beside the contract, writes the chosen one, and refuses to
+    // write over the contract itself.
+    void saveReport() {
+        QPushButton* save = find<QPushButton>("save_btn");
+        QVERIFY(!save->isEnabled());
+        QTest::keyClick(app_, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(dialogs_->save_calls, 0);
+
+        const QString contract = outsourcing_docx();
+        open_and_wait(contract);
+        QVERIFY(save->isEnabled());
+        const QByteArray contract_bytes = [&] {
+            QFile f(contract);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        const QString pdf = dir_.filePath(QStringLiteral("結果"));
+        dialogs_->save_answers.push_back(
+            vantrel::ui::DialogSeam::SaveAnswer{pdf, QStringLiteral("PDF (*.pdf)")});
+        QTest::keyClick(app_, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(dialogs_->save_calls, 1);
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        QCOMPARE(dialogs_->last_suggested,
+                 dir_.filePath(QStringLiteral("業務委託契約書_チェック結果_") + today +
+                               QStringLiteral(".html")));
+        QCOMPARE(dialogs_->last_save_filters,
+                 QStringLiteral("HTML (*.html);;PDF (*.pdf);;コメント付き Word (*.docx)"));
+        QFile written(pdf + QStringLiteral(".pdf"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("%PDF-"));
+        QCOMPARE(find<QLabel>("status_lbl")->text(), QStringLiteral("保存しました: 結果.pdf"));
+
+        // Over the contract: an error, and the contract as it was.
+        dialogs_->save_answers.push_back(vantrel::ui::DialogSeam::SaveAnswer{
+            contract, QStringLiteral("コメント付き Word (*.docx)")});
+        save->click();
+        QCOMPARE(dialogs_->calls.size(), std::size_t{1});
+        QCOMPARE(dialogs_->calls.back().title, QStringLiteral("Error"));
+        QFile again(contract);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), contract_bytes);
+
+        // Cancelled: nothing.
+        save->click();
+        QCOMPARE(dialogs_->save_calls, 3);
+        QCOMPARE(dialogs_->calls.size(), std::size_t{1});
+    }
+
     void layoutAndKeyboard() {
         QCOMPARE(app_->minimumSize(), QSize(900, 600));
         open_and_wait(outsourcing_docx());
@@ -374,7 +424,7 @@ private slots:
         QTRY_COMPARE(app_->size(), QSize(1920, 1080));
         QVERIFY(view()->width() - document_width >= (1920 - 900) * 9 / 10);
 
-        for (const char* name : {"open_btn", "rescreen_btn", "disclaimer_btn"})
+        for (const char* name : {"open_btn", "rescreen_btn", "save_btn", "disclaimer_btn"})
             QVERIFY(!find<QPushButton>(name)->accessibleName().isEmpty());
         find<QPushButton>("open_btn")->setFocus();
         QList<QWidget*> order;
@@ -385,11 +435,11 @@ private slots:
             QTest::keyClick(focus, Qt::Key_Tab);
         }
         QVERIFY(view()->hasFocus());
-        QVERIFY(order.size() >= 4);
+        QVERIFY(order.size() >= 5);
         const QList<QWidget*> bar = {find<QWidget>("open_btn"), type_var(), rescreen_btn(),
-                                     find<QWidget>("disclaimer_btn")};
-        QCOMPARE(order.mid(0, 4), bar);
-        for (QWidget* widget : order.mid(4))
+                                     find<QWidget>("save_btn"), find<QWidget>("disclaimer_btn")};
+        QCOMPARE(order.mid(0, 5), bar);
+        for (QWidget* widget : order.mid(5))
             QVERIFY2(pane()->isAncestorOf(widget), qPrintable(widget->objectName()));
     }
 };

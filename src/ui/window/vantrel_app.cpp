@@ -7,6 +7,7 @@
 #include "ui/common/text.hpp"
 #include "ui/document/document_view.hpp"
 #include "ui/document/find_bar.hpp"
+#include "ui/report/report_saver.hpp"
 #include "ui/results/results_pane.hpp"
 #include "ui/window/file_line.hpp"
 #include "ui/worker/review_worker.hpp"
@@ -35,8 +36,10 @@
 #include <QWheelEvent>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +65,10 @@ constexpr std::string_view OPEN_BUTTON_TEXT = "Wordファイルを開く";
 constexpr std::string_view DISCLAIMER_BUTTON_TEXT = "免責事項";
 constexpr std::string_view RESCREEN_BUTTON_TEXT = "再解析";
 constexpr std::string_view RESCREEN_TOOLTIP = "選択中の種類で解析し直します (F5)";
+constexpr std::string_view SAVE_BUTTON_TEXT = "レポート保存";
+constexpr std::string_view SAVE_TOOLTIP =
+    "チェック結果を HTML・PDF・コメント付き Word で保存します (Ctrl+S)";
+constexpr std::string_view SAVED_STATUS_PREFIX = "保存しました: ";
 constexpr std::string_view TYPE_CHANGED_HINT = "種類が変更されています — 再解析で反映";
 constexpr std::string_view TYPE_SELECTOR_NAME = "契約書の種類";
 // The longest texts the status and time labels take, so that the bar keeps room for them.
@@ -334,6 +341,20 @@ QWidget* VantrelApp::setup_control_bar(QWidget* parent) {
     connect(rescreen_btn_, &QPushButton::clicked, this, [this] { rescreen(); });
     ctrl_buttons_->addWidget(rescreen_btn_);
 
+    save_btn_ = new QPushButton(qs(SAVE_BUTTON_TEXT), ctrl);
+    save_btn_->setObjectName(QStringLiteral("save_btn"));
+    save_btn_->setAccessibleName(qs(SAVE_BUTTON_TEXT));
+    save_btn_->setToolTip(qs(SAVE_TOOLTIP));
+    save_btn_->setFont(ui_font(9, FontStyle::bold));
+    save_btn_->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: #edf2f7; color: #2d3748; border: 2px groove #cbd5e0;"
+        " padding: 3px 10px; }"
+        "QPushButton:disabled { color: #a0aec0; }"
+        "QPushButton:focus { border: 2px solid #f6ad55; }"));
+    save_btn_->setEnabled(false);
+    connect(save_btn_, &QPushButton::clicked, this, [this] { save_report(); });
+    ctrl_buttons_->addWidget(save_btn_);
+
     type_changed_lbl_ = make_label(progress_group_, TYPE_CHANGED_HINT, "#c05621", ui_font(9));
     type_changed_lbl_->setObjectName(QStringLiteral("type_changed_lbl"));
     ctrl_layout->addSpacing(10);
@@ -432,6 +453,7 @@ void VantrelApp::setup_shortcuts() {
     };
     add(QKeySequence::Open, [this] { load_file(); });
     add(QKeySequence(Qt::Key_F5), [this] { rescreen(); });
+    add(QKeySequence::Save, [this] { save_report(); });
     add(QKeySequence::Find, [this] { show_find_bar(); });
 }
 
@@ -445,7 +467,7 @@ void VantrelApp::order_focus_chain() {
     }
     if (results_->focusPolicy() != Qt::NoFocus)
         pane.insert(pane.begin(), results_);
-    std::vector<QWidget*> chain = {open_btn_, type_var_, rescreen_btn_, disclaimer_btn_};
+    std::vector<QWidget*> chain = {open_btn_, type_var_, rescreen_btn_, save_btn_, disclaimer_btn_};
     chain.insert(chain.end(), pane.begin(), pane.end());
     for (QWidget* w = find_bar_->nextInFocusChain(); w != find_bar_; w = w->nextInFocusChain()) {
         if (find_bar_->isAncestorOf(w))
@@ -519,6 +541,7 @@ void VantrelApp::open_file(const QString& path) {
     progress_bar_->setValue(0);
     time_lbl_->clear();
     busy_ = true;
+    update_save_button();
     const quint64 generation = ++generation_;
     try {
         worker_->load(generation, QFileInfo(path).filesystemFilePath());
@@ -599,6 +622,7 @@ bool VantrelApp::start_review(const catalogue::ContractType& type) {
     if (busy_)
         return false;
     busy_ = true;
+    update_save_button();
     running_ = true;
     run_type_ = &type;
     const quint64 generation = ++generation_;
@@ -649,6 +673,43 @@ void VantrelApp::update_rescreen_button() {
     }
 }
 
+void VantrelApp::update_save_button() {
+    save_btn_->setEnabled(!busy_ && contract_ != nullptr && results_->shown_type() != nullptr &&
+                          results_->shown_results() != nullptr);
+}
+
+void VantrelApp::save_report() {
+    const catalogue::ContractType* type = results_->shown_type();
+    const std::shared_ptr<const engine::CheckResultMap> results = results_->shown_results();
+    if (busy_ || contract_ == nullptr || type == nullptr || results == nullptr)
+        return;
+    // Held for the whole save: a load that could start from a dialog's event pass must not swap
+    // the contract from under the report.
+    const std::shared_ptr<const LoadedContract> contract = contract_;
+    const auto now = std::chrono::system_clock::now();
+    QStringList filters;
+    for (const ReportFormatInfo& info : REPORT_FORMATS)
+        filters << qs(info.filter);
+    const std::filesystem::path suggested =
+        default_report_path(contract->path, REPORT_FORMATS.front().format, now);
+    const std::optional<DialogSeam::SaveAnswer> answer =
+        dialogs_->get_save_file_name(this, QString::fromStdU16String(suggested.u16string()),
+                                     filters.join(QStringLiteral(";;")), filters.front());
+    if (!answer)
+        return;
+    const SaveTarget target = resolve_save_target(answer->path, answer->filter);
+    try {
+        write_report(target.path, target.format, *contract,
+                     make_report(*contract, *type, *results, now));
+    } catch (const std::exception& error) {
+        report_failure("save_report", error);
+        dialogs_->critical(this, qs(ERROR_TITLE), qs(error.what()));
+        return;
+    }
+    status_lbl_->setText(qs(SAVED_STATUS_PREFIX) +
+                         QString::fromStdU16String(target.path.filename().u16string()));
+}
+
 void VantrelApp::load_failed(quint64 generation, const QString& message) {
     if (generation != generation_)
         return;
@@ -669,6 +730,7 @@ void VantrelApp::end_work() {
     running_ = false;
     update_file_line();
     update_rescreen_button();
+    update_save_button();
     order_focus_chain();
     emit work_ended();
 }

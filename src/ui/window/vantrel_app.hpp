@@ -51,6 +51,11 @@ public:
     /// without a dialog. Refused with the busy warning during a load or run; does nothing
     /// before a document is shown.
     void rescreen();
+    /// The "レポート保存" button and Ctrl+S: asks where and as what (HTML, PDF or the commented
+    /// Word copy), then writes the report of the results shown. Does nothing while no results
+    /// are shown or a load or run is in progress; a failure shows the "Error" dialog and
+    /// changes nothing else.
+    void save_report();
     /// Sets the selector; starts nothing.
     void select_type(const catalogue::ContractType& type);
     /// Ctrl+F: opens the find bar over the document view.
@@ -88,6 +93,7 @@ private:
     void refuse_busy();
     void update_file_line();
     void update_rescreen_button();
+    void update_save_button();
     void order_focus_chain();
     void arrange_control_bar();
     void _on_mousewheel(int delta);
@@ -108,6 +114,7 @@ private:
     QComboBox* type_var_ = nullptr;
     QPushButton* open_btn_ = nullptr;
     QPushButton* rescreen_btn_ = nullptr;
+    QPushButton* save_btn_ = nullptr;
     QLabel* type_changed_lbl_ = nullptr;
     QPushButton* disclaimer_btn_ = nullptr;
     FileLine* file_line_ = nullptr;
