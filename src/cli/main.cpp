@@ -1,7 +1,9 @@
 // vantrel-check: screens .docx contracts from the command line, for batch use and scripting.
 #include "cli/report.hpp"
+#include "cli/utf8_console.hpp"
 #include "engine/review.hpp"
 #include "intake/extract.hpp"
+#include "intake/utf8_path.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -29,7 +31,7 @@ Outcome screen_one(const std::string& file, const catalogue::ContractType* type,
     s.file = file;
     s.type = type;
     try {
-        s.blocks = intake::extract_structured_contract_from_docx(file);
+        s.blocks = intake::extract_structured_contract_from_docx(intake::path_from_utf8(file));
     } catch (const std::exception& e) {
         if (json) {
             return {cli::json_line(cli::error_json(file, e.what())) + '\n', false};
@@ -75,6 +77,13 @@ std::vector<Outcome> screen_all(const std::vector<std::string>& files,
 } // namespace
 
 int main(int argc, char** argv) {
+    const vantrel::cli::Utf8Console console;
+    const std::vector<std::string> args = vantrel::cli::utf8_arguments(argc, argv);
+    std::vector<const char*> arg_ptrs;
+    for (const auto& a : args) {
+        arg_ptrs.push_back(a.c_str());
+    }
+
     CLI::App app{"Screens Japanese contracts (.docx) for missing or weak clauses.",
                  "vantrel-check"};
     bool blocks_only = false;
@@ -94,9 +103,11 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"text", "json"}))
         ->capture_default_str();
     app.add_option("files", files, "The .docx files to read");
+    // Options are spelled --name on every system: "/name" is always a file (an absolute path).
+    app.allow_windows_style_options(false);
 
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(arg_ptrs.size()), arg_ptrs.data());
     } catch (const CLI::Success& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
