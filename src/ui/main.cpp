@@ -12,6 +12,7 @@ int main(int argc, char* argv[]) {
     vantrel::ui::declare_dpi_awareness();
     QApplication application(argc, argv);
     vantrel::ui::install_font_substitutions();
+    vantrel::ui::install_qt_translations(application);
 
     QMainWindow root;
     vantrel::ui::VantrelApp window(&root);

@@ -2,10 +2,14 @@
 
 #include "ui/style.hpp"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -37,6 +41,7 @@ void declare_dpi_awareness() noexcept {
 }
 
 void install_font_substitutions() {
+#ifndef _WIN32
     const QStringList families = QFontDatabase::families();
     // Noto Sans CJK carries the Japanese glyphs, Noto Color Emoji the card icons; Qt tries the
     // substitutes in order for every character the first one lacks.
@@ -51,6 +56,20 @@ void install_font_substitutions() {
         QFont::insertSubstitutions(log_family, {QStringLiteral("DejaVu Sans Mono"),
                                                 QStringLiteral("Noto Sans Mono CJK JP"),
                                                 QStringLiteral("Noto Color Emoji")});
+    }
+#endif
+    // On Windows the fonts are the system's own, and its font linking supplies what one lacks.
+}
+
+void install_qt_translations(QApplication& application) {
+    // The window speaks Japanese whatever the system's language, so Qt's own dialogs and
+    // buttons do too. A missing catalogue leaves them in English; that is all.
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    } else {
+        delete translator;
     }
 }
 
