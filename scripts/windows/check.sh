@@ -31,7 +31,7 @@ cmake --build "$BUILD" -j"$JOBS" >"$BUILD/build.log" 2>&1 || { cat "$BUILD/build
 
 # Wine carries DLLs that Windows lacks (zlib1.dll, for one), so a passing run under Wine proves
 # nothing about them: allow only DLLs that every Windows 10 has.
-allowed='^(kernel32|msvcrt|advapi32|bcrypt|user32|shell32|ole32|ws2_32)\.dll$'
+allowed='^(kernel32|msvcrt|advapi32|bcrypt|crypt32|user32|shell32|ole32|ws2_32)\.dll$'
 while IFS= read -r exe; do
     for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name/{print tolower($3)}'); do
         [[ $dll =~ $allowed ]] || { echo "$exe needs $dll, which a clean Windows lacks" >&2; exit 1; }

@@ -23,7 +23,15 @@ fetch_sources() {
     local apt=(-o Dir::Etc::SourceList="$state/sources.list" -o Dir::Etc::SourceParts="$state/parts"
         -o Dir::State::Lists="$state/lists" -o Dir::Cache="$state/cache")
     [ -n "$(ls "$state/lists" 2>/dev/null | grep -v partial)" ] || apt-get "${apt[@]}" update -qq
-    apt-get "${apt[@]}" source -qq "$@" >/dev/null 2>&1
+    # The newest version first; a mirror may lack a security update's source, so fall back to
+    # the release's own.
+    local pkg suite
+    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    for pkg in "$@"; do
+        apt-get "${apt[@]}" source -qq "$pkg" >/dev/null 2>&1 ||
+            apt-get "${apt[@]}" source -qq "${pkg%%=*}/$suite" >/dev/null 2>&1 ||
+            { echo "cannot fetch the source package $pkg" >&2; return 1; }
+    done
 }
 
 # Installs the Debian packages named that are missing.
