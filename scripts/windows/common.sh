@@ -1,6 +1,6 @@
 # Shared by the Windows scripts (sourced, not run).
 # The cache keeps the cross-built dependencies and Qt between runs and between clones.
-WIN_CACHE=${VANTREL_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel-windows}
+WIN_CACHE=${VANTREL_WIN_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/vantrel-windows}
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 log() { printf '[%(%H:%M:%S)T] %s\n' -1 "$*"; }
