@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal build with warnings
-# as errors, and one with AddressSanitizer and UndefinedBehaviorSanitizer. Under CI (CI=true)
-# the fuzzer also runs for 60 seconds.
+# as errors, and one with AddressSanitizer and UndefinedBehaviorSanitizer. Then it cross-builds
+# the Qt-free part for Windows and runs its tests under Wine in two code pages (skipped with
+# VANTREL_SKIP_WINDOWS=1). Under CI (CI=true) the fuzzer also runs for 60 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,8 +20,11 @@ run_suite() {
         exit 1
     fi
     ctest --test-dir "$dir" --output-on-failure -j"$JOBS" | tee "$dir/ctest.log"
+    count_tests "$dir/ctest.log"
+}
+count_tests() {
     local line
-    line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/ctest.log" | tail -n 1)
+    line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$1" | tail -n 1)
     local total failed
     total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
     failed=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
@@ -38,10 +42,17 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     run_suite asan
 
+if [ "${VANTREL_SKIP_WINDOWS:-0}" != "1" ]; then
+    echo "== Windows cross-build, tests under Wine (code pages 1252 and 932) =="
+    JOBS=$JOBS ./scripts/windows/check.sh build/windows
+    count_tests build/windows/ctest-cp1252.log
+    count_tests build/windows/ctest-cp932.log
+fi
+
 if [ "${CI:-}" = "true" ] || [ "${VANTREL_FUZZ_SECONDS:-0}" != "0" ]; then
     echo "== Fuzzing the document reader =="
     ./fuzz/run.sh "${VANTREL_FUZZ_SECONDS:-60}"
 fi
 
-# One closing line over both builds.
+# One closing line over all builds.
 echo "tests: $PASSED passed, $FAILED failed"

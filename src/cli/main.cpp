@@ -1,6 +1,7 @@
 // vantrel-check: screens .docx contracts from the command line, for batch use and scripting.
 #include "cli/outputs.hpp"
 #include "cli/report.hpp"
+#include "cli/utf8_console.hpp"
 #include "engine/review.hpp"
 #include "report/annotate.hpp"
 #include "report/csv.hpp"
@@ -75,6 +76,13 @@ std::vector<cli::Screening> screen_all(const std::vector<std::string>& files,
 } // namespace
 
 int main(int argc, char** argv) {
+    const vantrel::cli::Utf8Console console;
+    const std::vector<std::string> args = vantrel::cli::utf8_arguments(argc, argv);
+    std::vector<const char*> arg_ptrs;
+    for (const auto& a : args) {
+        arg_ptrs.push_back(a.c_str());
+    }
+
     CLI::App app{"Screens Japanese contracts (.docx) for missing or weak clauses.",
                  "vantrel-check"};
     bool blocks_only = false;
@@ -100,9 +108,11 @@ int main(int argc, char** argv) {
     app.add_option("--annotate", annotate_dir,
                    "Folder for commented copies of the contracts (.docx)");
     app.add_option("files", files, "The .docx files to read");
+    // Options are spelled --name on every system: "/name" is always a file (an absolute path).
+    app.allow_windows_style_options(false);
 
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(arg_ptrs.size()), arg_ptrs.data());
     } catch (const CLI::Success& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {

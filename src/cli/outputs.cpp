@@ -1,6 +1,7 @@
 #include "cli/outputs.hpp"
 
 #include "engine/placeholders.hpp"
+#include "intake/utf8_path.hpp"
 #include "intake/extract.hpp"
 #include "report/safe_write.hpp"
 
@@ -11,18 +12,7 @@ namespace vantrel::cli {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string utf8_of(const fs::path& p) {
-    const std::u8string u8 = p.u8string();
-    return std::string(u8.begin(), u8.end());
-}
-
-} // namespace
-
-fs::path path_from_utf8(std::string_view text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
+using intake::utf8_from_path;
 
 Screening screen_file(const std::string& file, const catalogue::ContractType* type,
                       bool keep_package) {
@@ -31,7 +21,7 @@ Screening screen_file(const std::string& file, const catalogue::ContractType* ty
     s.type = type;
     try {
         std::string bytes = intake::read_package_file(path_from_utf8(file));
-        s.file_stamp = report::stamp_file(utf8_of(path_from_utf8(file).filename()), bytes);
+        s.file_stamp = report::stamp_file(utf8_from_path(path_from_utf8(file).filename()), bytes);
         intake::ContractText text = intake::extract_contract_text(bytes);
         s.blocks = std::move(text.blocks);
         s.element_offsets = std::move(text.element_offsets);
@@ -43,7 +33,7 @@ Screening screen_file(const std::string& file, const catalogue::ContractType* ty
         s.blocks.clear();
         s.element_offsets.clear();
         if (s.file_stamp.name.empty()) {
-            s.file_stamp.name = utf8_of(path_from_utf8(file).filename());
+            s.file_stamp.name = utf8_from_path(path_from_utf8(file).filename());
         }
         return s;
     }
@@ -63,7 +53,7 @@ report::Report report_of(const Screening& s, std::chrono::system_clock::time_poi
 
 std::string output_file_name(const std::string& file, std::string_view date,
                              std::string_view extension) {
-    std::string name = utf8_of(path_from_utf8(file).stem());
+    std::string name = utf8_from_path(path_from_utf8(file).stem());
     name += "_チェック結果_";
     name += date;
     name += extension;
@@ -81,7 +71,7 @@ bool OutputWriter::write(const fs::path& target, std::string_view bytes) {
     std::error_code error;
     const fs::path key = fs::weakly_canonical(fs::absolute(target, error), error);
     if (written_.count(key) > 0) {
-        errors_ << "vantrel-check: " << utf8_of(target)
+        errors_ << "vantrel-check: " << utf8_from_path(target)
                 << ": 同じ名前の出力がすでにこの実行で書き込まれたため、上書きしません。\n";
         return false;
     }

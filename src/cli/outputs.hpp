@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/report.hpp"
+#include "intake/utf8_path.hpp"
 #include "report/model.hpp"
 
 #include <chrono>
@@ -15,7 +16,7 @@
 namespace vantrel::cli {
 
 /// A path from a UTF-8 argument, on every platform.
-std::filesystem::path path_from_utf8(std::string_view text);
+using intake::path_from_utf8;
 
 /// Reads `file` once and screens those bytes with `type` (blocks only when nullptr). A file
 /// that cannot be read gives a Screening with `error` set. `keep_package` keeps the bytes for

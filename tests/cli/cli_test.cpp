@@ -12,12 +12,12 @@
 #include <vector>
 
 #ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
-constexpr const char* DISCARD_STDERR = " 2>NUL";
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <sys/wait.h>
-constexpr const char* DISCARD_STDERR = " 2>/dev/null";
 #endif
 
 namespace {
@@ -27,6 +27,49 @@ struct CliRun {
     std::string out;
 };
 
+std::filesystem::path u8path(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string u8string_of(const std::filesystem::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+#ifdef _WIN32
+// Quoted for the C runtime's argument split: backslashes are literal except before a quote.
+std::string quote(const std::string& arg) {
+    std::string q = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+        } else if (c == '"') {
+            q.append(backslashes + 1, '\\');
+            backslashes = 0;
+        } else {
+            backslashes = 0;
+        }
+        q += c;
+    }
+    q.append(backslashes, '\\'); // so that the closing quote stays a quote
+    return q + '"';
+}
+
+FILE* open_pipe(const std::string& command) {
+    // cmd /c drops the first and the last quote of a line that starts with one: wrap it once
+    // more. The line goes in as UTF-16, so no code page can lose a character of it.
+    const std::string line = '"' + command + " 2>NUL\"";
+    const int size = MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide.data(), size);
+    return _wpopen(wide.c_str(), L"rb");
+}
+
+int close_pipe(FILE* pipe) {
+    return _pclose(pipe);
+}
+#else
 std::string quote(const std::string& arg) {
     std::string q = "\"";
     for (char c : arg) {
@@ -38,14 +81,24 @@ std::string quote(const std::string& arg) {
     return q + '"';
 }
 
+FILE* open_pipe(const std::string& command) {
+    return popen((command + " 2>/dev/null").c_str(), "r");
+}
+
+int close_pipe(FILE* pipe) {
+    const int raw = pclose(pipe);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+#endif
+
+// Runs vantrel-check with UTF-8 arguments and returns its exit status and standard output.
 CliRun run_cli(const std::vector<std::string>& args) {
     std::string cmd = quote(VANTREL_CHECK_EXE);
     for (const auto& a : args) {
         cmd += ' ' + quote(a);
     }
-    cmd += DISCARD_STDERR;
     CliRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
+    FILE* pipe = open_pipe(cmd);
     if (pipe == nullptr) {
         return run;
     }
@@ -54,12 +107,7 @@ CliRun run_cli(const std::vector<std::string>& args) {
     while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) {
         run.out.append(buf.data(), n);
     }
-    const int raw = pclose(pipe);
-#ifdef _WIN32
-    run.status = raw;
-#else
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
+    run.status = close_pipe(pipe);
     return run;
 }
 
@@ -192,16 +240,37 @@ TEST(CliScreening, UnreadableFileGivesErrorObjectAndTheOthersGoOn) {
     const std::filesystem::path bad =
         std::filesystem::temp_directory_path() / "vantrel_cli_test_not_a_docx.docx";
     { std::ofstream(bad) << "plain text, not a package"; }
-    const CliRun run = run_cli({"--type", "nda", "--format", "json", bad.string(), SAMPLE});
+    const CliRun run = run_cli({"--type", "nda", "--format", "json", u8string_of(bad), SAMPLE});
     std::filesystem::remove(bad);
     EXPECT_EQ(run.status, 1);
     const auto lines = json_lines(run.out);
     ASSERT_EQ(lines.size(), 2U);
-    EXPECT_EQ(lines[0]["file"], bad.string());
+    EXPECT_EQ(lines[0]["file"], u8string_of(bad));
     EXPECT_TRUE(lines[0]["error"].is_string());
     EXPECT_FALSE(lines[0]["error"].get<std::string>().empty());
     EXPECT_EQ(lines[1]["type"], "NDA（秘密保持契約）");
     EXPECT_EQ(lines[1]["results"].size(), 12U);
+}
+
+// Kanji, kana, a space and an emoji: on Windows each of them is lost by a narrow argv or path
+// in some ANSI code page.
+TEST(CliScreening, JapaneseFileNameOpensAndComesBackExactly) {
+    const std::filesystem::path copy =
+        std::filesystem::temp_directory_path() / u8path("業務委託 けいやく🤝.docx");
+    std::filesystem::copy_file(u8path(SAMPLE), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string name = u8string_of(copy);
+    const CliRun json = run_cli({"--format", "json", name});
+    const CliRun text = run_cli({name});
+    std::filesystem::remove(copy);
+
+    ASSERT_EQ(json.status, 0) << json.out;
+    const auto lines = json_lines(json.out);
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0]["file"], name);
+    EXPECT_EQ(lines[0]["results"].size(), 50U);
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out.rfind("== " + name, 0), 0U) << text.out.substr(0, 200);
 }
 
 TEST(CliScreening, UsageErrorsExitWithTwo) {

@@ -42,6 +42,7 @@ void declare_dpi_awareness() noexcept {
 }
 
 void install_font_substitutions() {
+#ifndef _WIN32
     const QStringList families = QFontDatabase::families();
     // Noto Sans CJK carries the Japanese glyphs, Noto Color Emoji the card icons; Qt tries the
     // substitutes in order for every character the first one lacks.
@@ -57,6 +58,8 @@ void install_font_substitutions() {
                                                 QStringLiteral("Noto Sans Mono CJK JP"),
                                                 QStringLiteral("Noto Color Emoji")});
     }
+#endif
+    // On Windows the fonts are the system's own, and its font linking supplies what one lacks.
 }
 
 bool install_translations() {

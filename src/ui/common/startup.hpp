@@ -10,7 +10,8 @@ void declare_dpi_awareness() noexcept;
 
 /// Where "Meiryo UI" or "Consolas" is not installed (every platform but Windows), maps them to
 /// installed families that carry Japanese and emoji glyphs, so that the window's texts render.
-/// Call once after the QApplication exists; the program, the tests and the screenshot tool do.
+/// Does nothing on Windows. Call once after the QApplication exists; the program, the tests and
+/// the screenshot tool do.
 void install_font_substitutions();
 
 /// Loads Qt's own Japanese texts (file dialog, standard buttons) so that every dialog speaks the
