@@ -22,11 +22,10 @@ mkdir -p "$BUILD"
 "$WINESERVER" -p 2>/dev/null || true # already up
 "$WINE" cmd /c exit >/dev/null 2>&1 # the first start also starts the Wine services
 trap '"$WINESERVER" -k 2>/dev/null || true' EXIT
-if [ ! -f "$BUILD/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DWIN_DEPS_PREFIX="$WIN_DEPS_PREFIX" -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_UI=OFF \
-        -DVANTREL_WERROR=ON >"$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; exit 1; }
-fi
+# Configured every time, so that a changed option reaches an existing build folder.
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+    -DWIN_DEPS_PREFIX="$WIN_DEPS_PREFIX" -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_UI=OFF \
+    -DVANTREL_WERROR=ON >"$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; exit 1; }
 cmake --build "$BUILD" -j"$JOBS" >"$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log"; exit 1; }
 
 # Wine carries DLLs that Windows lacks (zlib1.dll, for one), so a passing run under Wine proves

@@ -3,8 +3,18 @@
 #include "catalogue/next_actions_table.hpp"
 #include "catalogue/tables.hpp"
 
+#ifdef _WIN32
+// Windows' own cryptography (CNG): every Windows has it, so the program ships no crypto library.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <bcrypt.h>
+#include <windows.h>
+#else
 #include <openssl/evp.h>
+#endif
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -13,9 +23,49 @@ namespace vantrel::report {
 
 namespace {
 
+constexpr std::size_t SHA256_BYTES = 32;
+
+#ifdef _WIN32
+std::array<unsigned char, SHA256_BYTES> sha256(std::string_view bytes) {
+    std::array<unsigned char, SHA256_BYTES> digest{};
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    bool ok = BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) >= 0 &&
+              BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) >= 0;
+    // BCryptHashData takes at most 4 GiB per call.
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ULONG chunk =
+            static_cast<ULONG>(std::min<std::size_t>(bytes.size() - done, 0x40000000));
+        ok = BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)),
+                            chunk, 0) >= 0;
+        done += chunk;
+    }
+    ok = ok && BCryptFinishHash(hash, digest.data(), static_cast<ULONG>(digest.size()), 0) >= 0;
+    if (hash != nullptr)
+        BCryptDestroyHash(hash);
+    if (algorithm != nullptr)
+        BCryptCloseAlgorithmProvider(algorithm, 0);
+    if (!ok)
+        throw std::runtime_error("SHA-256 を計算できません（Windows の暗号機能のエラー）。");
+    return digest;
+}
+#else
 struct DigestContextFree {
     void operator()(EVP_MD_CTX* ctx) const noexcept { EVP_MD_CTX_free(ctx); }
 };
+
+std::array<unsigned char, SHA256_BYTES> sha256(std::string_view bytes) {
+    std::unique_ptr<EVP_MD_CTX, DigestContextFree> ctx(EVP_MD_CTX_new());
+    std::array<unsigned char, SHA256_BYTES> digest{};
+    unsigned int length = 0;
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1 || length != digest.size()) {
+        throw std::runtime_error("SHA-256 を計算できません（OpenSSL のエラー）。");
+    }
+    return digest;
+}
+#endif
 
 /// Every string is written with its length first, so that no two different tables can give
 /// the same bytes; counts, numbers and absent fields are written as tagged decimals.
@@ -45,18 +95,12 @@ private:
 } // namespace
 
 std::string sha256_hex(std::string_view bytes) {
-    std::unique_ptr<EVP_MD_CTX, DigestContextFree> ctx(EVP_MD_CTX_new());
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1 ||
-        EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1) {
-        throw std::runtime_error("SHA-256 を計算できません（OpenSSL のエラー）。");
-    }
+    const std::array<unsigned char, SHA256_BYTES> digest = sha256(bytes);
+    const std::size_t length = digest.size();
     static constexpr std::string_view HEX = "0123456789abcdef";
     std::string out;
     out.reserve(2 * length);
-    for (unsigned int i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < length; ++i) {
         out += HEX[digest[i] >> 4];
         out += HEX[digest[i] & 0xF];
     }
