@@ -18,6 +18,12 @@ set(CMAKE_FIND_ROOT_PATH /usr/${TOOLCHAIN_PREFIX})
 if(WIN_DEPS_PREFIX)
   list(APPEND CMAKE_FIND_ROOT_PATH ${WIN_DEPS_PREFIX})
 endif()
+# The static zlib of the dependency folder, never the sysroot's import library: that one needs
+# zlib1.dll, which Wine ships and a clean Windows lacks.
+if(WIN_DEPS_PREFIX AND EXISTS "${WIN_DEPS_PREFIX}/lib/libz.a")
+  set(ZLIB_LIBRARY "${WIN_DEPS_PREFIX}/lib/libz.a" CACHE FILEPATH "")
+  set(ZLIB_INCLUDE_DIR "${WIN_DEPS_PREFIX}/include" CACHE PATH "")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -9,9 +9,13 @@
 #endif
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <shellapi.h> // after windows.h, which it needs
 
 #include <array>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -114,7 +118,10 @@ public:
         DWORD mode = 0;
         if (handle == INVALID_HANDLE_VALUE || handle == nullptr ||
             GetConsoleMode(handle, &mode) == 0) {
-            return; // a pipe or a file: the UTF-8 bytes go out unchanged
+            // A pipe or a file: the UTF-8 bytes go out unchanged, line ends included (the CRT's
+            // text mode would turn the CSV's CRLF into CR CR LF).
+            _setmode(handle_id == STD_OUTPUT_HANDLE ? _fileno(stdout) : _fileno(stderr), _O_BINARY);
+            return;
         }
         stream_.flush();
         buf_ = std::make_unique<ConsoleBuf>(handle);

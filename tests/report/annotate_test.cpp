@@ -33,6 +33,9 @@ std::string body() {
            "<w:sectPr/>";
 }
 
+// A binary part with NUL bytes inside, which must be copied byte for byte.
+constexpr char PNG_BYTES[] = "\x89PNG\r\n\x1a\n\0\0binary";
+
 std::vector<ZipEntry> package_entries(const std::vector<ZipEntry>& extra) {
     std::vector<ZipEntry> entries = {
         {"[Content_Types].xml",
@@ -45,7 +48,7 @@ std::vector<ZipEntry> package_entries(const std::vector<ZipEntry>& extra) {
         {"word/document.xml", intake::testing::document_xml(body())},
         {"word/styles.xml", "<?xml version=\"1.0\"?><w:styles xmlns:w=\"" +
                                 std::string(intake::testing::NS_W) + "\"/>"},
-        {"word/media/image1.png", std::string("\x89PNG\r\n\x1a\n\0\0binary", 18), true},
+        {"word/media/image1.png", std::string(PNG_BYTES, sizeof PNG_BYTES - 1), true},
     };
     entries.insert(entries.end(), extra.begin(), extra.end());
     return entries;

@@ -8,10 +8,27 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
-#include <regex>
 #include <vector>
 
 namespace {
+
+/// True when `text` has the shape of `pattern`: 'd' a digit, 'h' a lower-case hex digit, '+' a
+/// sign, anything else itself. (GCC 12 warns falsely inside <regex> in sanitizer builds.)
+bool shaped_like(std::string_view text, std::string_view pattern) {
+    if (text.size() != pattern.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool ok = pattern[i] == 'd'   ? digit
+                        : pattern[i] == 'h' ? digit || (c >= 'a' && c <= 'f')
+                        : pattern[i] == '+' ? c == '+' || c == '-'
+                                            : c == pattern[i];
+        if (!ok)
+            return false;
+    }
+    return true;
+}
 
 using namespace vantrel;
 using catalogue::Decision;
@@ -47,9 +64,7 @@ TEST(ReportModel, StampCountsAdviceAndAlerts) {
     EXPECT_EQ(r.contract_type, nda.name);
     EXPECT_EQ(r.tool_version, VANTREL_PROJECT_VERSION);
     EXPECT_EQ(r.catalogue_version, report::catalogue_version());
-    EXPECT_TRUE(std::regex_match(r.created_at,
-                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
-        << r.created_at;
+    EXPECT_TRUE(shaped_like(r.created_at, "dddd-dd-ddTdd:dd:dd+dd:dd")) << r.created_at;
     EXPECT_EQ(r.block_count, 7U);
     EXPECT_EQ(r.counts.no, 1);
     EXPECT_EQ(r.counts.review, 2);
@@ -113,7 +128,7 @@ TEST(ReportModel, LocalTimeCarriesItsOffset) {
 
 TEST(CatalogueVersion, StableAndChangedByAnyTableEdit) {
     const std::string base = report::catalogue_version(report::compiled_tables());
-    EXPECT_TRUE(std::regex_match(base, std::regex("[0-9a-f]{12}")));
+    EXPECT_TRUE(shaped_like(base, "hhhhhhhhhhhh")) << base;
     EXPECT_EQ(base, report::catalogue_version());
 
     // Editable copies of each table; every case changes one thing and must change the version.
