@@ -6,10 +6,9 @@ The party names, the address and the dates are left as template blanks (＿＿�
 when the file is screened as another type. Uses only the standard library.
 """
 import sys
-import zipfile
 from pathlib import Path
 
-from make_sample_contract import CONTENT_TYPES, RELS, W, paragraph, table
+from make_sample_contract import W, paragraph, table, write_package
 
 PARAGRAPHS = [
     "秘密保持契約書",
@@ -47,14 +46,7 @@ def document_xml() -> str:
 
 def main() -> None:
     out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).with_name("nda_template.docx")
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-        # Fixed timestamps keep the file byte-identical across runs.
-        for name, data in (("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", RELS),
-                           ("word/document.xml", document_xml())):
-            info = zipfile.ZipInfo(name, date_time=(2027, 3, 15, 0, 0, 0))
-            info.compress_type = zipfile.ZIP_DEFLATED
-            z.writestr(info, data.encode("utf-8"))
-    print(out)
+    write_package(out, document_xml())
 
 
 if __name__ == "__main__":

@@ -109,16 +109,21 @@ RELS = (
 )
 
 
-def main() -> None:
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).with_name("sample_contract.docx")
+def write_package(out: Path, main_part: str) -> None:
+    """Writes a minimal .docx around `main_part` (word/document.xml)."""
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         # Fixed timestamps keep the file byte-identical across runs.
         for name, data in (("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", RELS),
-                           ("word/document.xml", document_xml())):
+                           ("word/document.xml", main_part)):
             info = zipfile.ZipInfo(name, date_time=(2027, 3, 15, 0, 0, 0))
             info.compress_type = zipfile.ZIP_DEFLATED
             z.writestr(info, data.encode("utf-8"))
     print(out)
+
+
+def main() -> None:
+    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).with_name("sample_contract.docx")
+    write_package(out, document_xml())
 
 
 if __name__ == "__main__":

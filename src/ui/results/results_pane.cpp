@@ -63,16 +63,9 @@ namespace {
 constexpr std::string_view SUMMARY_TOTAL_PREFIX = "📊 全";
 constexpr std::string_view SUMMARY_TOTAL_SUFFIX = "項目";
 constexpr std::string_view CATEGORY_PREFIX = "📁 ";
-constexpr std::string_view NEGATION_MARK = " ⚠否定語";
 constexpr std::string_view JUMP_SUFFIX = " へジャンプ";
-constexpr std::string_view RISK_PREFIX = "⚠ リスク: ";
-constexpr std::string_view HEADER_NO = "📋 次にやること:";
-constexpr std::string_view HEADER_REVIEW = "🔍 確認すべき点:";
-constexpr std::string_view HEADER_YES = "✔ 確認チェック:";
 constexpr std::string_view SAMPLE_SHOW = "▶ 条文例（たたき台）を表示";
 constexpr std::string_view SAMPLE_HIDE = "▼ 条文例（たたき台）を閉じる";
-constexpr std::string_view SAMPLE_NOTE =
-    "※ 自社雛形・取引実態に合わせて要調整。【\u3000】内は具体的内容を記入してください。";
 constexpr std::string_view COPY_TEXT = "📋 コピー";
 constexpr std::string_view COPIED_TEXT = "コピーしました";
 constexpr std::string_view ALERT_COUNT_PREFIX = "  \u26A0 ";
@@ -915,8 +908,8 @@ void ResultsPane::render_check_result(const engine::CheckResult& result) {
         const engine::Evidence& evidence = result.evidence[i];
         const std::string label = engine::evidence_label(evidence);
         const std::string text =
-            cat({"  ↪ [", label, "]", evidence.has_negation ? NEGATION_MARK : std::string_view{},
-                 JUMP_SUFFIX});
+            cat({"  ↪ [", label, "]",
+                 evidence.has_negation ? engine::NEGATION_MARK : std::string_view{}, JUMP_SUFFIX});
         const auto block_idx = static_cast<qlonglong>(evidence.block_idx);
         add(body, make_link(
                       card, qs(text), bg, "evidence_link",
@@ -952,16 +945,14 @@ void ResultsPane::_render_next_action(QWidget* parent, std::string_view check_id
         decision == catalogue::Decision::No || decision == catalogue::Decision::Review;
 
     if (!entry.risk.empty() && needs_attention) {
-        QLabel* risk = make_label(panel, qs(cat({RISK_PREFIX, entry.risk})), ui_font(8), "#c53030",
-                                  bg, "risk_label", 420);
+        QLabel* risk = make_label(panel, qs(cat({catalogue::RISK_PREFIX, entry.risk})), ui_font(8),
+                                  "#c53030", bg, "risk_label", 420);
         add(body, risk, QMargins(0, 0, 0, 2));
     }
 
     const catalogue::ActionList& actions = catalogue::actions_for(entry, decision);
     if (!actions.empty()) {
-        const std::string_view header = decision == catalogue::Decision::No       ? HEADER_NO
-                                        : decision == catalogue::Decision::Review ? HEADER_REVIEW
-                                                                                  : HEADER_YES;
+        const std::string_view header = catalogue::action_header(decision);
         add(body,
             make_label(panel, qs(header), ui_font(8, Style::bold), "#2d3748", bg, "action_header"));
         for (const std::string_view action : actions) {
@@ -983,8 +974,8 @@ void ResultsPane::_render_next_action(QWidget* parent, std::string_view check_id
         sample_panel->hide();
         QBoxLayout* sample_body = box_of(sample_panel);
 
-        QLabel* note = make_label(sample_panel, qs(SAMPLE_NOTE), ui_font(7), "#92400e", sample_bg,
-                                  "sample_note", 400);
+        QLabel* note = make_label(sample_panel, qs(catalogue::SAMPLE_NOTE), ui_font(7), "#92400e",
+                                  sample_bg, "sample_note", 400);
         add(sample_body, note);
 
         auto* box = new SampleBox(sample_panel);
