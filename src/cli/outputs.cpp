@@ -1,8 +1,8 @@
 #include "cli/outputs.hpp"
 
 #include "engine/placeholders.hpp"
-#include "intake/utf8_path.hpp"
 #include "intake/extract.hpp"
+#include "intake/utf8_path.hpp"
 #include "report/safe_write.hpp"
 
 #include <exception>
@@ -39,6 +39,7 @@ Screening screen_file(const std::string& file, const catalogue::ContractType* ty
     }
     if (type != nullptr) {
         s.results = engine::run_review(*type, s.blocks);
+        s.blanks = engine::find_placeholders(s.blocks);
     }
     return s;
 }
@@ -47,8 +48,7 @@ report::Report report_of(const Screening& s, std::chrono::system_clock::time_poi
     if (!s.error.empty() || s.type == nullptr) {
         return report::error_report(s.file_stamp, s.error, now);
     }
-    const std::vector<report::Blank> blanks = engine::find_placeholders(s.blocks);
-    return report::build_report(s.file_stamp, *s.type, s.results, s.blocks.size(), blanks, now);
+    return report::build_report(s.file_stamp, *s.type, s.results, s.blocks.size(), s.blanks, now);
 }
 
 std::string output_file_name(const std::string& file, std::string_view date,

@@ -144,7 +144,7 @@ json screening_json(const Screening& s) {
     }
     out["results"] = results;
     json placeholders = json::array();
-    for (const engine::Placeholder& p : engine::find_placeholders(s.blocks)) {
+    for (const engine::Placeholder& p : s.blanks) {
         placeholders.push_back({{"block_idx", p.block_idx}, {"text", p.text}});
     }
     out["placeholders"] = placeholders;
@@ -176,11 +176,11 @@ std::string screening_text(const Screening& s) {
     out << "契約類型: " << s.type->name << "  ブロック数: " << s.blocks.size() << '\n';
     out << "📊 全" << counts.total() << "項目  ✅ " << counts.yes << "  🟡 " << counts.review
         << "  ❌ " << counts.no << '\n';
-    const std::vector<engine::Placeholder> blanks = engine::find_placeholders(s.blocks);
-    if (!blanks.empty()) {
-        out << "\n📝 " << engine::placeholders_title(blanks.size()) << '\n';
-        for (const engine::Placeholder& p : blanks) {
-            out << "  [項番" << p.block_idx + 1 << "] " << p.text << "  「" << p.context << "」\n";
+    if (!s.blanks.empty()) {
+        out << "\n📝 " << engine::placeholders_title(s.blanks.size()) << '\n';
+        for (const engine::Placeholder& p : s.blanks) {
+            out << "  [" << engine::block_label(p.block_idx) << "] " << p.text << "  「"
+                << p.context << "」\n";
         }
     }
     for (const auto& category : s.type->checks) {

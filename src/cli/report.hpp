@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/contract_types.hpp"
+#include "engine/placeholders.hpp"
 #include "engine/review.hpp"
 #include "intake/block.hpp"
 #include "report/model.hpp"
@@ -18,6 +19,7 @@ struct Screening {
     const catalogue::ContractType* type = nullptr; ///< nullptr in blocks-only mode
     intake::BlockSequence blocks;
     engine::CheckResultMap results;
+    std::vector<engine::Placeholder> blanks;  ///< unfilled template blanks, for a screening
     std::string error;                        ///< why the file could not be read, or ""
     report::FileStamp file_stamp;             ///< name, size and SHA-256 of the bytes read
     std::vector<std::size_t> element_offsets; ///< of each block, for a commented copy

@@ -30,7 +30,10 @@ using ReviewProgress =
 /// Follows an evidence label when the evidence block holds a negation word.
 inline constexpr std::string_view NEGATION_MARK = " ⚠否定語";
 
-/// The label of an evidence link: the article heading, or "項番" and the 1-based block number.
+/// How users see a block: "項番" and its 1-based block number.
+std::string block_label(std::size_t block_idx);
+
+/// The label of an evidence link: the article heading, or the block's label.
 std::string evidence_label(const Evidence& evidence);
 
 /// Check id -> CheckResult that keeps insertion order (the run's order).

@@ -93,10 +93,6 @@ private:
     std::string out_;
 };
 
-std::string block_number(std::size_t block_idx) {
-    return "項番" + std::to_string(block_idx + 1);
-}
-
 void stamp_row(Html& h, std::string_view label, std::string_view value, bool mono = false) {
     h.raw("<tr><th>").text(label).raw(mono ? "</th><td class=\"mono\">" : "</th><td>");
     h.text(value).raw("</td></tr>\n");
@@ -139,7 +135,7 @@ void summary(Html& h, const engine::DecisionCounts& counts) {
 void evidence_label(Html& h, const engine::Evidence& e) {
     h.raw("↪ [").text(engine::evidence_label(e)).raw("]");
     if (!e.article.empty()) {
-        h.raw(" ").text(block_number(e.block_idx));
+        h.raw(" ").text(engine::block_label(e.block_idx));
     }
 }
 
@@ -195,7 +191,7 @@ void blanks(Html& h, const Report& r) {
     h.raw("<table class=\"section\" bgcolor=\"#e2e8f0\"><tr><td><h2>📝 ");
     h.text(engine::placeholders_title(r.blanks.size())).raw("</h2></td></tr></table>\n");
     for (const Blank& b : r.blanks) {
-        h.raw("<div class=\"blank\">[").text(block_number(b.block_idx)).raw("] <b>");
+        h.raw("<div class=\"blank\">[").text(engine::block_label(b.block_idx)).raw("] <b>");
         h.text(b.text).raw("</b>");
         if (!b.context.empty() && b.context != b.text) {
             h.raw(" <span style=\"color:#718096\">「").text(b.context).raw("」</span>");

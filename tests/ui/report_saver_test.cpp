@@ -7,6 +7,7 @@
 #include "ui/worker/review_worker.hpp"
 
 #include "catalogue/tables.hpp"
+#include "engine/placeholders.hpp"
 #include "engine/review.hpp"
 #include "intake/extract.hpp"
 
@@ -63,6 +64,7 @@ private slots:
         contract_.path = path_;
         contract_.bytes = intake::read_package_file(path_);
         contract_.text = intake::extract_contract_text(contract_.bytes);
+        contract_.blanks = engine::find_placeholders(contract_.text.blocks);
         results_ = engine::run_review(catalogue::CONTRACT_TYPES[0], contract_.text.blocks);
         report_ = ui::make_report(contract_, catalogue::CONTRACT_TYPES[0], results_, NOON);
     }

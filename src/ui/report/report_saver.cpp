@@ -1,7 +1,6 @@
 #include "ui/report/report_saver.hpp"
 
 #include "catalogue/decision.hpp"
-#include "engine/placeholders.hpp"
 #include "report/annotate.hpp"
 #include "report/html.hpp"
 #include "report/safe_write.hpp"
@@ -109,9 +108,8 @@ report::Report make_report(const LoadedContract& contract, const catalogue::Cont
                            std::chrono::system_clock::time_point now) {
     report::FileStamp stamp =
         report::stamp_file(utf8(contract.path.filename().u8string()), contract.bytes);
-    const std::vector<engine::Placeholder> blanks = engine::find_placeholders(contract.text.blocks);
     return report::build_report(std::move(stamp), type, results, contract.text.blocks.size(),
-                                blanks, now);
+                                contract.blanks, now);
 }
 
 std::string render_pdf(const report::Report& report) {

@@ -48,7 +48,7 @@ struct SaveTarget {
 };
 SaveTarget resolve_save_target(const QString& path, const QString& filter);
 
-/// The report of the shown screening: the contract's stamp, the results and the blanks.
+/// The report of the shown screening: the contract's stamp, the results and its blanks.
 report::Report make_report(const LoadedContract& contract, const catalogue::ContractType& type,
                            const engine::CheckResultMap& results,
                            std::chrono::system_clock::time_point now);

@@ -763,7 +763,7 @@ void ResultsPane::render_placeholders(std::span<const engine::Placeholder> place
     const std::size_t shown = std::min(placeholders.size(), BLANKS_SHOWN);
     for (std::size_t i = 0; i < shown; ++i) {
         const engine::Placeholder& blank = placeholders[i];
-        const std::string label = "項番" + std::to_string(blank.block_idx + 1);
+        const std::string label = engine::block_label(blank.block_idx);
         const auto block_idx = static_cast<qlonglong>(blank.block_idx);
         add(body,
             make_link(

@@ -162,14 +162,12 @@ VantrelApp::VantrelApp(DialogSeam* dialogs, QWidget* parent)
             });
     connect(worker_, &ReviewWorker::review_finished, this,
             [this](quint64 generation, const catalogue::ContractType* type,
-                   ReviewWorker::Results results, ReviewWorker::Placeholders placeholders) {
-                if (generation != generation_)
+                   ReviewWorker::Results results) {
+                if (generation != generation_ || contract_ == nullptr)
                     return;
                 // The pane draws over several event passes; the work ends once it is drawn.
-                std::span<const engine::Placeholder> blanks;
-                if (placeholders)
-                    blanks = *placeholders;
-                results_->render_all_results(*type, std::move(results), shown_document_, blanks);
+                results_->render_all_results(*type, std::move(results), shown_document_,
+                                             contract_->blanks);
             });
     connect(results_, &ResultsPane::results_drawn, this, [this] { end_work(); });
     connect(worker_, &ReviewWorker::review_failed, this, [this](quint64 generation) {

@@ -91,6 +91,7 @@ void ReviewWorker::load(quint64 generation, std::filesystem::path path) {
             contract->path = path;
             contract->bytes = intake::read_package_file(path);
             contract->text = intake::extract_contract_text(contract->bytes);
+            contract->blanks = engine::find_placeholders(contract->text.blocks);
             if (stop.stop_requested())
                 return;
             PreparedDocument document = DocumentView::prepare(contract->text.blocks, *this);
@@ -159,14 +160,9 @@ void ReviewWorker::run_analysis(std::stop_token stop, quint64 generation,
                      "項目) Yes=" + std::to_string(counts.yes) + " Review=" +
                      std::to_string(counts.review) + " No=" + std::to_string(counts.no) + "\n");
 
-        // The blanks are looked for here, off the UI thread: a long contract takes a while.
-        Placeholders placeholders = std::make_shared<const std::vector<engine::Placeholder>>(
-            engine::find_placeholders(*blocks));
         post([this, generation, type = &type,
-              shared = Results(std::make_shared<const engine::CheckResultMap>(std::move(results))),
-              placeholders = std::move(placeholders)] {
-            emit review_finished(generation, type, shared, placeholders);
-        });
+              shared = Results(std::make_shared<const engine::CheckResultMap>(
+                  std::move(results)))] { emit review_finished(generation, type, shared); });
     } catch (const std::exception& error) {
         report_failure("run_analysis", error);
         update_status(generation, "エラー: " + first_code_points(error.what(), 30));

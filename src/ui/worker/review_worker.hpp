@@ -21,13 +21,15 @@
 
 namespace vantrel::ui {
 
-/// A contract as it was read: where from, its bytes (which a report hashes and copies), and its
-/// blocks with their element offsets. Shared read-only between the window, the worker and the
-/// reports.
+/// A contract as it was read: where from, its bytes (which a report hashes and copies), its
+/// blocks with their element offsets, and its unfilled template blanks (found once, as it is
+/// read, whatever type it is screened as). Shared read-only between the window, the worker and
+/// the reports.
 struct LoadedContract {
     std::filesystem::path path;
     std::string bytes;
     intake::ContractText text;
+    std::vector<engine::Placeholder> blanks;
 };
 
 /// The window's long jobs, one at a time on a thread that this object owns: reading a .docx
@@ -45,7 +47,6 @@ public:
     using Blocks = std::shared_ptr<const intake::BlockSequence>;
     using Contract = std::shared_ptr<const LoadedContract>;
     using Results = std::shared_ptr<const engine::CheckResultMap>;
-    using Placeholders = std::shared_ptr<const std::vector<engine::Placeholder>>;
     using PreparedDocument = std::shared_ptr<DocumentView::Prepared>;
     /// Called on the worker thread before the first item (done = 0) and after each item.
     using ItemHook = std::function<void(std::size_t done, std::stop_token stop)>;
@@ -62,8 +63,7 @@ public:
     void load(quint64 generation, std::filesystem::path path);
     /// Judges every item of `type` against `blocks` on the worker thread; posts status,
     /// progress and time texts, writes the summary line to stdout and ends with
-    /// `review_finished` (with the blocks' unfilled blanks) or, after an error status,
-    /// `review_failed`. Same preconditions.
+    /// `review_finished` or, after an error status, `review_failed`. Same preconditions.
     void review(quint64 generation, const catalogue::ContractType& type, Blocks blocks);
     /// Asks the current job to stop and waits for the thread. Nothing more is emitted for it.
     void stop();
@@ -80,8 +80,7 @@ signals:
     void progress_posted(quint64 generation, double value);
     void time_posted(quint64 generation, QString text);
     void review_finished(quint64 generation, const vantrel::catalogue::ContractType* type,
-                         vantrel::ui::ReviewWorker::Results results,
-                         vantrel::ui::ReviewWorker::Placeholders placeholders);
+                         vantrel::ui::ReviewWorker::Results results);
     void review_failed(quint64 generation);
 
 private:
