@@ -203,8 +203,14 @@ std::string resolve_root_target(std::string_view target) {
         }
         decoded += target[i] == '\\' ? '/' : target[i];
     }
+    return normalize_part_path(decoded);
+}
+
+} // namespace
+
+std::string normalize_part_path(std::string_view path) {
     std::vector<std::string_view> segments;
-    std::string_view rest = decoded;
+    std::string_view rest = path;
     while (!rest.empty()) {
         const std::size_t slash = rest.find('/');
         const std::string_view segment = rest.substr(0, slash);
@@ -229,6 +235,8 @@ std::string resolve_root_target(std::string_view target) {
     }
     return name;
 }
+
+namespace {
 
 std::string_view local_name(const char* qualified) {
     const std::string_view name = qualified;

@@ -19,6 +19,10 @@ inline constexpr std::size_t MAX_RELS_BYTES = std::size_t{4} << 20;
 /// Throws IntakeError for everything that is not a readable .docx package.
 PartBuffer read_main_document_part(std::string_view package_bytes);
 
+/// A zip entry name from a part path: empty and "." segments dropped, ".." taking back the
+/// segment before it (never above the package root), no leading slash.
+std::string normalize_part_path(std::string_view path);
+
 /// The zip entry name of the main part that read_main_document_part reads ("word/document.xml"
 /// in most documents). Throws IntakeError as read_main_document_part does.
 std::string main_document_part_name(std::string_view package_bytes);

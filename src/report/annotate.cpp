@@ -223,30 +223,9 @@ std::optional<std::string> read_entry(zip_t* archive, const std::string& name) {
 
 /// Resolves a relationship target against the folder of the part that holds the relationship.
 std::string resolve_target(std::string_view folder, std::string_view target) {
-    std::string joined = target.starts_with('/') ? std::string(target.substr(1))
-                                                 : std::string(folder) + std::string(target);
-    std::vector<std::string> segments;
-    std::size_t from = 0;
-    while (from <= joined.size()) {
-        const std::size_t slash = std::min(joined.find('/', from), joined.size());
-        const std::string segment = joined.substr(from, slash - from);
-        from = slash + 1;
-        if (segment.empty() || segment == ".") {
-            continue;
-        }
-        if (segment == "..") {
-            if (!segments.empty()) {
-                segments.pop_back();
-            }
-            continue;
-        }
-        segments.push_back(segment);
-    }
-    std::string name;
-    for (const std::string& segment : segments) {
-        name += (name.empty() ? "" : "/") + segment;
-    }
-    return name;
+    if (target.starts_with('/'))
+        return intake::detail::normalize_part_path(target);
+    return intake::detail::normalize_part_path(std::string(folder) + std::string(target));
 }
 
 /// An edit of the main part: replace `length` bytes at `at` by `text`.
