@@ -1,8 +1,8 @@
-#include "support/docx_builder.hpp"
 #include "intake/extract.hpp"
 #include "intake/extract_detail.hpp"
 #include "intake/text.hpp"
 #include "intake/xml_input.hpp"
+#include "support/docx_builder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,7 @@ using testing::document_xml;
 using testing::make_docx;
 using testing::make_docx_from_part;
 
-std::string p(std::string_view text) {
-    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
-}
+constexpr auto* p = &testing::paragraph;
 
 std::string tc(std::string_view content, std::string_view props = "") {
     std::string xml = "<w:tc>";

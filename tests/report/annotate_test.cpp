@@ -18,9 +18,7 @@ using namespace vantrel;
 using intake::testing::make_zip;
 using intake::testing::ZipEntry;
 
-std::string p(std::string_view text) {
-    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
-}
+constexpr auto* p = &intake::testing::paragraph;
 
 /// A contract with a heading paragraph with properties, empty paragraphs (which give no block),
 /// a table between paragraphs, and parts that must come through untouched.

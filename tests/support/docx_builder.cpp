@@ -95,4 +95,8 @@ std::string make_docx(std::string_view body_xml) {
     return make_docx_from_part(document_xml(body_xml));
 }
 
+std::string paragraph(std::string_view text) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
+}
+
 } // namespace vantrel::intake::testing

@@ -34,4 +34,7 @@ std::string make_docx_from_part(const std::string& main_part, bool stored = fals
 /// A complete package whose body holds `body_xml`.
 std::string make_docx(std::string_view body_xml);
 
+/// One body paragraph of one run holding `text` (markup, not escaped), spaces preserved.
+std::string paragraph(std::string_view text);
+
 } // namespace vantrel::intake::testing

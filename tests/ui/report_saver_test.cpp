@@ -25,9 +25,7 @@ using namespace vantrel;
 using ui::qs;
 using ui::ReportFormat;
 
-std::string paragraph(std::string_view text) {
-    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
-}
+using vantrel::intake::testing::paragraph;
 
 std::string read_all(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -61,9 +61,7 @@ QStringList list(std::initializer_list<std::string_view> items) {
     return out;
 }
 
-std::string paragraph(std::string_view text) {
-    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
-}
+using vantrel::intake::testing::paragraph;
 
 // Twelve body blocks. Judged as an outsourcing contract they give Yes, Review and No cards:
 // A1 Yes with three evidence blocks, the first without an article ("項番2"); B4 Review from a

@@ -126,9 +126,7 @@ private:
     const VantrelApp& app_;
 };
 
-std::string paragraph(std::string_view text) {
-    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
-}
+using vantrel::intake::testing::paragraph;
 
 // A short outsourcing contract: four paragraphs, then a table whose second cell holds two
 // paragraphs (its row block carries a line feed).

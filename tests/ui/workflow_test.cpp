@@ -43,9 +43,7 @@ const QString GYOMU = QStringLiteral("業務委託契約");
 const QString NDA = QStringLiteral("NDA（秘密保持契約）");
 const QString BAIBAI = QStringLiteral("売買契約・基本契約");
 
-std::string paragraph(std::string_view text) {
-    return "<w:p><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
-}
+using vantrel::intake::testing::paragraph;
 
 std::string outsourcing_body() {
     return paragraph("業務委託契約書") +
